@@ -240,9 +240,24 @@ bool TakeScript(const std::string& name, DialogScript* script) {
   return true;
 }
 
+// Takes the live user's actions one at a time until the dialog closes.
+void PlayLive(LiveDialog* dialog) {
+  const auto& nextAction = Host().dialogs.liveUser;
+  std::string ignored;
+  DialogAction action;
+  while (!dialog->closed) {
+    if (!nextAction(ignored, &action)) {
+      Close(dialog, kClosedByWindow);
+      return;
+    }
+    ignored = Play(dialog, action);
+  }
+}
+
 void PlayScript(LiveDialog* dialog) {
   DialogScript script;
   bool scripted = TakeScript(dialog->name, &script);
+  if (!scripted && Host().dialogs.liveUser) return PlayLive(dialog);
   // Nobody scripted this dialog: the user presses the default button.
   if (!scripted) script.actions.push_back(user::Accept());
   State().shown[dialog->recordIndex].scripted = scripted;
@@ -328,6 +343,20 @@ const DialogRecord* DialogManager::LastShown(const std::string& name) const {
 }
 
 void DialogManager::ClearShown() { state_->shown.clear(); }
+
+std::vector<DialogRecord> DialogManager::OpenDialogs() const {
+  std::vector<DialogRecord> open;
+  for (const auto& dialog : state_->open) {
+    DialogRecord record;
+    record.name = dialog->name;
+    record.resourceId = dialog->resourceId;
+    record.caption = dialog->caption;
+    record.bounds = dialog->bounds;
+    record.items = RecordsOf(*dialog);
+    open.push_back(std::move(record));
+  }
+  return open;
+}
 
 namespace detail {
 

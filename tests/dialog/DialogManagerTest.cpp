@@ -171,6 +171,39 @@ TEST_F(DialogManagerTest, TrackerAnswersForTheEventInProgress) {
   EXPECT_EQ(BreachKinds(), (std::vector<std::string>{"no tracking in progress"}));
 }
 
+TEST_F(DialogManagerTest, LiveUserActsUntilTheDialogClosesAndSeesTheLiveItems) {
+  gInit = [](DlgDialogRef dialog) {
+    HostIntRect bounds{0, 0, 60, 20};
+    gDialog->CreateItem(dialog, 7, kDlgTextCheckBoxType, &bounds, nullptr, nullptr);
+  };
+  // A queued script still goes first; the live user acts only where no script is queued.
+  host_.dialogs.QueueScript("other", {user::Cancel()});
+  std::vector<DialogAction> actions = {user::Check(7, true), user::Check(9, true), user::Accept()};
+  std::vector<std::string> ignoredSeen;
+  std::vector<double> tickSeen;
+  host_.dialogs.liveUser = [&](const std::string& ignored, DialogAction* next) {
+    ignoredSeen.push_back(ignored);
+    std::vector<DialogRecord> open = host_.dialogs.OpenDialogs();
+    EXPECT_EQ(open.size(), 1u);
+    if (open.empty()) return false;
+    EXPECT_EQ(open[0].caption, "Box");
+    tickSeen.push_back(open[0].Item(7)->value);
+    *next = actions[ignoredSeen.size() - 1];
+    return true;
+  };
+  EXPECT_EQ(Run({}, false), 1);
+  EXPECT_EQ(ignoredSeen, (std::vector<std::string>{"", "", "no item 9"}));
+  EXPECT_EQ(tickSeen, (std::vector<double>{0, 1, 1}));
+  EXPECT_TRUE(host_.dialogs.Shown().back().steps.empty());
+  EXPECT_TRUE(host_.dialogs.OpenDialogs().empty());
+  EXPECT_EQ(host_.dialogs.QueuedScripts(), 1u);
+
+  // A live user who goes away closes the dialog as its close box does.
+  host_.dialogs.liveUser = [](const std::string&, DialogAction*) { return false; };
+  EXPECT_EQ(Run({}, false), kClosedByWindow);
+  EXPECT_TRUE(BreachKinds().empty());
+}
+
 TEST_F(DialogManagerTest, BadReferencesAreBreaches) {
   static DlgItemRef kept = nullptr;
   gInit = [](DlgDialogRef dialog) {

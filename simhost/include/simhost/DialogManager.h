@@ -140,7 +140,8 @@ class DialogManager {
   DialogManager& operator=(const DialogManager&) = delete;
 
   // Scripts are taken in order: a dialog plays the first queued script whose `dialog` is
-  // its name or empty. A dialog with no script gets item 1 pressed at once.
+  // its name or empty. A dialog with no script and no live user gets item 1 pressed at
+  // once.
   void QueueScript(DialogScript script);
   void QueueScript(std::string dialog, std::vector<DialogAction> actions);
   size_t QueuedScripts() const;
@@ -151,6 +152,15 @@ class DialogManager {
   // The last dialog shown with that name, null when there was none.
   const DialogRecord* LastShown(const std::string& name) const;
   void ClearShown();
+
+  // A live user instead of a script: a modal dialog that finds no queued script asks this
+  // for the user's next action and waits for it, until the dialog closes; false closes it
+  // as the window's close box does. `ignored` tells why the previous action could not be
+  // done ("" when it was done, and before the first one). Live steps are not recorded.
+  std::function<bool(const std::string& ignored, DialogAction* next)> liveUser;
+
+  // The dialogs open at this moment, outermost first, with their items as they are now.
+  std::vector<DialogRecord> OpenDialogs() const;
 
   // Called after every scripted action with the dialog as the user sees it then.
   std::function<void(const DialogRecord& dialog, const StepRecord& step)> onStep;
