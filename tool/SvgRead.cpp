@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -13,6 +15,38 @@ namespace quibtool {
 namespace {
 
 using simhost::kSegIMinus, simhost::kSegIPlus, simhost::kSegJMinus, simhost::kSegJPlus;
+
+bool IsShape(const std::string& name) {
+  static const char* const kShapes[] = {"rect",     "circle",  "ellipse", "line",
+                                        "polyline", "polygon", "path",    "text"};
+  return std::any_of(std::begin(kShapes), std::end(kShapes),
+                     [&](const char* shape) { return name == shape; });
+}
+
+// Elements whose content is not drawn where it stands (or not drawn at all).
+bool IsNotDrawnInPlace(const std::string& name) {
+  static const char* const kSkipped[] = {
+      "defs",           "script",         "style",  "metadata",      "clipPath",
+      "mask",           "pattern",        "symbol", "marker",        "meshgradient",
+      "linearGradient", "radialGradient", "filter", "foreignObject", "namedview"};
+  return std::any_of(std::begin(kSkipped), std::end(kSkipped),
+                     [&](const char* skipped) { return name == skipped; });
+}
+
+// The id a paint such as "url(#m1)" or "url('#m1') none" names, or "".
+std::string PaintId(const std::string& paint) {
+  if (paint.rfind("url(", 0) != 0) return "";
+  size_t hash = paint.find('#'), close = paint.find(')');
+  if (hash == std::string::npos || close == std::string::npos || close < hash) return "";
+  std::string id = paint.substr(hash + 1, close - hash - 1);
+  if (!id.empty() && (id.back() == '"' || id.back() == '\'')) id.pop_back();
+  return id;
+}
+
+// A 32-bit real can hold the value.
+bool FitsHostReal(double value) {
+  return std::isfinite(value) && std::fabs(value) <= double(std::numeric_limits<float>::max());
+}
 
 class SvgReader {
  public:
@@ -32,91 +66,153 @@ class SvgReader {
 
   void Parse(Parsed* out) {
     ids_.clear();
+    // Entity and character references are kept as written (no escapes on reading, none
+    // on writing), so that a DOCTYPE's entities come back as they were.
     pugi::xml_parse_result result =
-        out->xml.load_buffer(text_.data(), text_.size(), pugi::parse_full | pugi::parse_ws_pcdata);
+        out->xml.load_buffer(text_.data(), text_.size(),
+                             (pugi::parse_full | pugi::parse_ws_pcdata) & ~pugi::parse_escapes);
     if (!result)
       Fail(LineColumn(text_, size_t(result.offset)) + ": malformed XML: " + result.description());
     pugi::xml_node root = out->xml.document_element();
     if (LocalName(root) != "svg") Fail("the root element is not <svg>");
-    ReadPage(root, &out->doc);
+    styles_ = StyleSheet(root);
     IndexIds(root);
-    Walk(root, Affine{}, out);
-    if (out->bindings.empty()) Fail("no mesh gradient is used as a fill");
+    Walk(root, ReadPage(root, &out->doc), out);
+    if (out->bindings.empty()) Fail("no mesh gradient is used as a fill or stroke");
   }
 
  private:
-  void IndexIds(const pugi::xml_node& node) {
-    for (pugi::xml_node child : node.children()) {
-      if (child.type() != pugi::node_element) continue;
-      if (const char* id = child.attribute("id").value(); *id) ids_.emplace(id, child);
-      IndexIds(child);
+  void IndexIds(const pugi::xml_node& root) {
+    std::vector<pugi::xml_node> pending{root};
+    while (!pending.empty()) {
+      pugi::xml_node node = pending.back();
+      pending.pop_back();
+      if (const char* id = node.attribute("id").value(); *id) ids_.emplace(id, node);
+      for (pugi::xml_node child : node.children())
+        if (child.type() == pugi::node_element) pending.push_back(child);
     }
   }
 
-  void ReadPage(const pugi::xml_node& root, simhost::Document* doc) {
+  // A number of the file that the mesh depends on: finite and within a 32-bit real.
+  double Checked(const pugi::xml_node& node, const char* name, double value) const {
+    if (!FitsHostReal(value))
+      FailAt(node, std::string(name) + " is out of range (" + std::to_string(value) + ")");
+    return value;
+  }
+
+  // The page in points, and the map from the root's user units to artwork coordinates:
+  // the root's physical width and height (px when they have no unit) hold its viewBox,
+  // scaled alike on both axes and centred, as SVG does by default.
+  Affine ReadPage(const pugi::xml_node& root, simhost::Document* doc) const {
     std::vector<double> box;
-    if (ParseNumbers(root.attribute("viewBox").value(), &box) && box.size() == 4 && box[2] > 0 &&
-        box[3] > 0) {
-      viewX_ = box[0];
-      viewY_ = box[1];
-      doc->width = HostReal(box[2]);
-      doc->height = HostReal(box[3]);
-    } else {
-      std::optional<double> w = LeadingNumber(root.attribute("width").value());
-      std::optional<double> h = LeadingNumber(root.attribute("height").value());
-      doc->width = !w || *w <= 0 ? 612 : HostReal(*w);
-      doc->height = !h || *h <= 0 ? 792 : HostReal(*h);
+    bool hasBox = false;
+    if (pugi::xml_attribute attr = root.attribute("viewBox")) {
+      if (!ParseNumbers(attr.value(), &box) || box.size() != 4 || !(box[2] > 0 && box[3] > 0))
+        FailAt(root, "cannot read viewBox \"" + std::string(attr.value()) + "\"");
+      hasBox = true;
     }
-    viewBottom_ = viewY_ + doc->height;
+    auto length = [&](const char* name, double fallback) {
+      pugi::xml_attribute attr = root.attribute(name);
+      if (!attr || std::strchr(attr.value(), '%')) return fallback;
+      std::optional<double> points = LengthInPoints(attr.value());
+      if (!points || !(*points > 0))
+        FailAt(root, std::string("cannot read ") + name + " \"" + attr.value() + "\"");
+      return *points;
+    };
+    double width = length("width", hasBox ? box[2] * 0.75 : 612);
+    double height = length("height", hasBox ? box[3] * 0.75 : 792);
+    if (!hasBox) box = {0, 0, width / 0.75, height / 0.75};
+    double scale = std::min(width / box[2], height / box[3]);
+    if (!FitsHostReal(width) || !FitsHostReal(height) || !(scale > 0) || !std::isfinite(scale))
+      FailAt(root, "the page size is out of range");
+    double dx = (width - scale * box[2]) / 2 - scale * box[0];
+    double dy = (height - scale * box[3]) / 2 - scale * box[1];
+    doc->width = HostReal(width);
+    doc->height = HostReal(height);
     doc->view.topLeft = {0, doc->height};
+    // Scale into points, then turn y upward from the page's bottom.
+    return Affine{scale, 0, 0, scale, dx, dy}.Then(Affine{1, 0, 0, -1, 0, height});
   }
 
-  // Shapes in document order, each with the transform of its user space.
-  void Walk(const pugi::xml_node& node, const Affine& outer, Parsed* out) {
-    for (pugi::xml_node child : node.children()) {
-      if (child.type() != pugi::node_element) continue;
-      std::string name = LocalName(child);
-      if (name == "defs" || name == "script" || name == "style" || name == "metadata" ||
-          name == "clipPath" || name == "mask" || name == "pattern" || name == "symbol" ||
-          name == "marker" || name == "meshgradient" || name == "linearGradient" ||
-          name == "radialGradient")
-        continue;
-      Affine transform = outer;
-      if (pugi::xml_attribute attr = child.attribute("transform")) {
+  // A nested <svg>: its x, y, width and height place its viewBox in the parent's units.
+  Affine Viewport(const pugi::xml_node& svg) const {
+    auto number = [&](const char* name, double fallback) {
+      pugi::xml_attribute attr = svg.attribute(name);
+      if (!attr || std::strchr(attr.value(), '%')) return fallback;
+      std::optional<double> points = LengthInPoints(attr.value());
+      if (!points) FailAt(svg, std::string("cannot read ") + name + " \"" + attr.value() + "\"");
+      return Checked(svg, name, *points / 0.75);
+    };
+    double x = number("x", 0), y = number("y", 0);
+    std::vector<double> box;
+    pugi::xml_attribute attr = svg.attribute("viewBox");
+    if (!attr) return Affine{1, 0, 0, 1, x, y};
+    if (!ParseNumbers(attr.value(), &box) || box.size() != 4 || !(box[2] > 0 && box[3] > 0))
+      FailAt(svg, "cannot read viewBox \"" + std::string(attr.value()) + "\"");
+    double width = number("width", box[2]), height = number("height", box[3]);
+    double scale = std::min(width / box[2], height / box[3]);
+    return Affine{scale,
+                  0,
+                  0,
+                  scale,
+                  x + (width - scale * box[2]) / 2 - scale * box[0],
+                  y + (height - scale * box[3]) / 2 - scale * box[1]};
+  }
+
+  // Shapes in document order, each with the map from its user space to artwork
+  // coordinates; iterative, so that nesting of any depth is read.
+  void Walk(const pugi::xml_node& root, const Affine& rootToArt, Parsed* out) {
+    std::vector<std::pair<pugi::xml_node, Affine>> pending;
+    for (pugi::xml_node child = root.last_child(); child; child = child.previous_sibling())
+      pending.emplace_back(child, rootToArt);
+    while (!pending.empty()) {
+      auto [node, outer] = pending.back();
+      pending.pop_back();
+      if (node.type() != pugi::node_element) continue;
+      std::string name = LocalName(node);
+      if (IsNotDrawnInPlace(name)) continue;
+      Affine toArt = outer;
+      if (pugi::xml_attribute attr = node.attribute("transform")) {
         std::optional<Affine> own = ParseTransform(attr.value());
-        if (!own) FailAt(child, "cannot read transform \"" + std::string(attr.value()) + "\"");
-        transform = own->Then(outer);
+        if (!own) FailAt(node, "cannot read transform \"" + std::string(attr.value()) + "\"");
+        toArt = own->Then(outer);
       }
-      std::string fill = Property(child, "fill");
-      if (fill.rfind("url(", 0) == 0) {
-        size_t hash = fill.find('#'), close = fill.find(')');
-        if (hash != std::string::npos && close != std::string::npos && close > hash) {
-          std::string id = fill.substr(hash + 1, close - hash - 1);
-          if (!id.empty() && (id.back() == '"' || id.back() == '\'')) id.pop_back();
-          auto it = ids_.find(id);
+      if (name == "svg") toArt = Viewport(node).Then(toArt);
+      if (IsShape(name)) {
+        for (const char* paint : {"fill", "stroke"}) {
+          auto it = ids_.find(PaintId(styles_.Value(node, paint)));
           if (it != ids_.end() && LocalName(it->second) == "meshgradient")
-            Bind(child, it->second, transform, out);
+            Bind(node, it->second, paint, toArt, out);
         }
+        continue;  // the text inside a text element is part of it
       }
-      Walk(child, transform, out);
+      for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
+        pending.emplace_back(child, toArt);
     }
+  }
+
+  // The gradient and those it refers to through href, in order; a loop is refused.
+  std::vector<pugi::xml_node> Chain(pugi::xml_node gradient) const {
+    std::vector<pugi::xml_node> chain;
+    while (gradient) {
+      if (std::find(chain.begin(), chain.end(), gradient) != chain.end())
+        FailAt(chain.front(), "the href chain of the gradient loops back to \"" +
+                                  std::string(gradient.attribute("id").value()) + "\"");
+      chain.push_back(gradient);
+      std::string href = gradient.attribute("xlink:href").value();
+      if (href.empty()) href = gradient.attribute("href").value();
+      if (href.size() < 2 || href[0] != '#') break;
+      auto it = ids_.find(href.substr(1));
+      gradient = it == ids_.end() ? pugi::xml_node() : it->second;
+    }
+    return chain;
   }
 
   // An attribute of the gradient or, failing that, of the gradients it refers to.
-  pugi::xml_attribute Inherited(pugi::xml_node gradient, const char* name) const {
-    for (int depth = 0; gradient && depth < 32; ++depth) {
+  static pugi::xml_attribute Inherited(const std::vector<pugi::xml_node>& chain, const char* name) {
+    for (const pugi::xml_node& gradient : chain)
       if (pugi::xml_attribute attr = gradient.attribute(name)) return attr;
-      gradient = Referenced(gradient);
-    }
     return {};
-  }
-
-  pugi::xml_node Referenced(const pugi::xml_node& gradient) const {
-    std::string href = gradient.attribute("xlink:href").value();
-    if (href.empty()) href = gradient.attribute("href").value();
-    if (href.size() < 2 || href[0] != '#') return {};
-    auto it = ids_.find(href.substr(1));
-    return it == ids_.end() ? pugi::xml_node() : it->second;
   }
 
   static bool HasRows(const pugi::xml_node& gradient) {
@@ -125,13 +221,13 @@ class SvgReader {
     return false;
   }
 
-  double Attr(const pugi::xml_node& gradient, const char* name) const {
-    pugi::xml_attribute attr = Inherited(gradient, name);
+  double Attr(const std::vector<pugi::xml_node>& chain, const char* name) const {
+    pugi::xml_attribute attr = Inherited(chain, name);
     std::vector<double> v;
     if (!attr) return 0;
     if (!ParseNumbers(attr.value(), &v) || v.size() != 1)
-      FailAt(gradient, std::string("cannot read ") + name + " \"" + attr.value() + "\"");
-    return v[0];
+      FailAt(chain.front(), std::string("cannot read ") + name + " \"" + attr.value() + "\"");
+    return Checked(chain.front(), name, v[0]);
   }
 
   Affine BoundingBox(const pugi::xml_node& shape) const {
@@ -157,39 +253,45 @@ class SvgReader {
     return {w, 0, 0, h, x, y};
   }
 
-  void Bind(const pugi::xml_node& shape, const pugi::xml_node& used, const Affine& userToRoot,
-            Parsed* out) {
+  void Bind(const pugi::xml_node& shape, const pugi::xml_node& used, const char* paint,
+            const Affine& userToArt, Parsed* out) {
     Binding binding;
     binding.shape = shape;
     binding.used = used;
-    pugi::xml_node rows = used;
-    for (int depth = 0; rows && !HasRows(rows) && depth < 32; ++depth) rows = Referenced(rows);
-    if (!rows || !HasRows(rows)) FailAt(used, "the mesh gradient has no rows");
-    binding.rows = rows;
+    binding.paint = paint;
+    std::vector<pugi::xml_node> chain = Chain(used);
+    auto rows = std::find_if(chain.begin(), chain.end(), HasRows);
+    if (rows == chain.end()) FailAt(used, "the mesh gradient has no rows");
+    binding.rows = *rows;
 
     Affine gradientToUser;
-    if (pugi::xml_attribute attr = Inherited(used, "gradientTransform")) {
+    if (pugi::xml_attribute attr = Inherited(chain, "gradientTransform")) {
       std::optional<Affine> own = ParseTransform(attr.value());
       if (!own) FailAt(used, "cannot read gradientTransform \"" + std::string(attr.value()) + "\"");
       gradientToUser = *own;
     }
-    if (std::string(Inherited(used, "gradientUnits").value()) == "objectBoundingBox")
+    if (std::string(Inherited(chain, "gradientUnits").value()) == "objectBoundingBox")
       gradientToUser = gradientToUser.Then(BoundingBox(shape));
-    Affine flip{1, 0, 0, -1, -viewX_, viewBottom_};
-    binding.userToArt = userToRoot.Then(flip);
+    binding.userToArt = userToArt;
     binding.toArt = gradientToUser.Then(binding.userToArt);
 
     simhost::ArtObject art;
     art.type = kHostArtTypeMesh;
     art.selected = true;
     art.id = shape.attribute("id").value();
-    art.mesh = ReadMesh(rows, Attr(used, "x"), Attr(used, "y"), binding.toArt);
+    art.mesh = ReadMesh(*rows, Attr(chain, "x"), Attr(chain, "y"), binding.toArt);
     binding.original = art.mesh;
-    std::string opacity = Property(shape, "opacity");
-    std::vector<double> v;
-    if (!opacity.empty() && ParseNumbers(opacity, &v) && v.size() == 1)
-      art.opacity = HostReal(std::clamp(v[0], 0.0, 1.0));
-    std::string blend = Property(shape, "mix-blend-mode");
+    std::string opacity = styles_.Value(shape, "opacity");
+    if (!opacity.empty()) {
+      std::string digits = opacity;
+      bool percent = !digits.empty() && digits.back() == '%';
+      if (percent) digits.pop_back();
+      std::vector<double> v;
+      if (!ParseNumbers(digits, &v) || v.size() != 1)
+        FailAt(shape, "cannot read opacity \"" + opacity + "\"");
+      art.opacity = HostReal(std::clamp(v[0] / (percent ? 100 : 1), 0.0, 1.0));
+    }
+    std::string blend = styles_.Value(shape, "mix-blend-mode");
     for (int32_t mode = 0; mode < 16; ++mode)
       if (blend == kCssBlend[mode]) art.blendMode = mode;
     binding.opacity = art.opacity;
@@ -268,7 +370,7 @@ class SvgReader {
   }
 
   HostColor StopColor(const pugi::xml_node& stop) const {
-    std::string text = Property(stop, "stop-color");
+    std::string text = styles_.Value(stop, "stop-color");
     std::array<double, 3> rgb{0, 0, 0};  // SVG's initial stop colour
     if (!text.empty()) {
       std::optional<std::array<double, 3>> parsed = ParseColor(text);
@@ -331,6 +433,10 @@ class SvgReader {
           vertex.tangent[size_t(slot)] =
               exists[slot] ? toArt.Apply(tangent[n][size_t(slot)][0], tangent[n][size_t(slot)][1])
                            : vertex.anchor;
+        for (const HostRealPoint& p : {vertex.anchor, vertex.tangent[0], vertex.tangent[1],
+                                       vertex.tangent[2], vertex.tangent[3]})
+          if (!FitsHostReal(p.h) || !FitsHostReal(p.v))
+            FailAt(rows, "a point of the mesh is out of range after its transforms");
         // A vertex is smooth along an axis when its two tangents there point in opposite
         // directions on one line.
         for (int axis = 0; axis < 2; ++axis) {
@@ -352,7 +458,7 @@ class SvgReader {
   const std::string& text_;
   std::string name_;
   std::map<std::string, pugi::xml_node> ids_;
-  double viewX_ = 0, viewY_ = 0, viewBottom_ = 0;
+  StyleSheet styles_;
 };
 
 }  // namespace

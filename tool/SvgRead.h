@@ -16,13 +16,14 @@ struct SvgSource {
   std::string name;
 };
 
-// One mesh gradient used as the fill of one shape.
+// One mesh gradient used as the fill or the stroke of one shape.
 struct Binding {
   pugi::xml_node shape;
-  pugi::xml_node used;  // the gradient the fill names
-  pugi::xml_node rows;  // the gradient of the chain that holds the rows
-  Affine toArt;         // gradient coordinates to artwork coordinates
-  Affine userToArt;     // the shape's own coordinates to artwork coordinates
+  const char* paint = "fill";  // or "stroke"
+  pugi::xml_node used;         // the gradient the paint names
+  pugi::xml_node rows;         // the gradient of the chain that holds the rows
+  Affine toArt;                // gradient coordinates to artwork coordinates
+  Affine userToArt;            // the shape's own coordinates to artwork coordinates
   simhost::Mesh original;
   HostReal opacity = 1;
   int32_t blendMode = 0;

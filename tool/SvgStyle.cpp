@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 namespace quibtool {
@@ -43,7 +44,7 @@ bool ParseNumbers(const std::string& text, std::vector<double>* out) {
     double value;
     const char* start = *p == '+' ? p + 1 : p;
     auto [next, ec] = std::from_chars(start, end, value);
-    if (ec != std::errc()) return false;
+    if (ec != std::errc() || !std::isfinite(value)) return false;
     out->push_back(value);
     p = next;
   }
@@ -57,19 +58,32 @@ std::optional<double> LeadingNumber(const std::string& text) {
   if (!trimmed.empty() && trimmed[0] == '+') ++start;
   auto [end, ec] = std::from_chars(start, trimmed.data() + trimmed.size(), value);
   (void)end;
-  if (ec != std::errc()) return std::nullopt;
+  if (ec != std::errc() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 
 std::vector<std::pair<std::string, std::string>> ParseStyle(const std::string& style) {
   std::vector<std::pair<std::string, std::string>> declarations;
-  std::stringstream in(style);
-  std::string item;
-  while (std::getline(in, item, ';')) {
+  auto add = [&](const std::string& item) {
     size_t colon = item.find(':');
-    if (colon == std::string::npos) continue;
-    declarations.emplace_back(Trim(item.substr(0, colon)), Trim(item.substr(colon + 1)));
+    if (colon != std::string::npos)
+      declarations.emplace_back(Trim(item.substr(0, colon)), Trim(item.substr(colon + 1)));
+  };
+  // Text is kept as written, so a ';' may end an entity reference such as &quot; rather
+  // than a declaration.
+  size_t start = 0;
+  for (size_t at = 0; at < style.size(); ++at) {
+    if (style[at] != ';') continue;
+    size_t amp = style.rfind('&', at);
+    if (amp != std::string::npos && amp >= start && amp + 1 < at &&
+        std::all_of(style.begin() + long(amp) + 1, style.begin() + long(at), [](char ch) {
+          return std::isalnum(static_cast<unsigned char>(ch)) || ch == '#';
+        }))
+      continue;
+    add(style.substr(start, at - start));
+    start = at + 1;
   }
+  add(style.substr(start));
   return declarations;
 }
 
@@ -112,6 +126,137 @@ const NamedColor kNamedColors[] = {
 };
 
 }  // namespace
+
+namespace {
+
+// "rect.a.b#c" as its parts; false for selectors outside the subset.
+bool ParseSelector(const std::string& text, std::string* type, std::string* id,
+                   std::vector<std::string>* classes) {
+  if (text.empty() || text.find_first_of(" >+~[:") != std::string::npos) return false;
+  size_t at = 0;
+  while (at < text.size() && text[at] != '.' && text[at] != '#') ++at;
+  *type = text.substr(0, at);
+  if (*type == "*") type->clear();
+  while (at < text.size()) {
+    char kind = text[at];
+    size_t end = text.find_first_of(".#", at + 1);
+    if (end == std::string::npos) end = text.size();
+    std::string name = text.substr(at + 1, end - at - 1);
+    if (name.empty()) return false;
+    if (kind == '#')
+      *id = name;
+    else
+      classes->push_back(name);
+    at = end;
+  }
+  return true;
+}
+
+bool HasClass(const pugi::xml_node& node, const std::string& name) {
+  std::stringstream in(node.attribute("class").value());
+  std::string word;
+  while (in >> word)
+    if (word == name) return true;
+  return false;
+}
+
+}  // namespace
+
+StyleSheet::StyleSheet(const pugi::xml_node& root) {
+  std::vector<pugi::xml_node> pending{root};
+  std::string css;
+  while (!pending.empty()) {
+    pugi::xml_node node = pending.back();
+    pending.pop_back();
+    if (LocalName(node) == "style") {
+      css += node.text().get();
+      css += '\n';
+      continue;
+    }
+    for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
+      if (child.type() == pugi::node_element) pending.push_back(child);
+  }
+  for (size_t open; (open = css.find("/*")) != std::string::npos;) {
+    size_t close = css.find("*/", open + 2);
+    css.erase(open, close == std::string::npos ? std::string::npos : close + 2 - open);
+  }
+  size_t at = 0;
+  while (at < css.size()) {
+    size_t open = css.find('{', at);
+    if (open == std::string::npos) break;
+    std::string selectors = Trim(css.substr(at, open - at));
+    int depth = 1;
+    size_t close = open + 1;
+    for (; close < css.size() && depth > 0; ++close)
+      depth += css[close] == '{' ? 1 : css[close] == '}' ? -1 : 0;
+    std::string body = css.substr(open + 1, close - open - 2);
+    at = close;
+    if (selectors.empty() || selectors[0] == '@') continue;
+    auto declarations = ParseStyle(body);
+    for (auto& [key, value] : declarations) {
+      size_t important = value.find("!important");
+      if (important != std::string::npos) value = Trim(value.substr(0, important));
+    }
+    std::stringstream list(selectors);
+    std::string one;
+    while (std::getline(list, one, ',')) {
+      Rule rule;
+      if (!ParseSelector(Trim(one), &rule.type, &rule.id, &rule.classes)) continue;
+      rule.specificity =
+          (rule.id.empty() ? 0 : 100) + 10 * int(rule.classes.size()) + (rule.type.empty() ? 0 : 1);
+      rule.declarations = declarations;
+      rules_.push_back(rule);
+    }
+  }
+  // Later rules of equal weight win: a stable sort keeps document order among equals.
+  std::stable_sort(rules_.begin(), rules_.end(),
+                   [](const Rule& a, const Rule& b) { return a.specificity < b.specificity; });
+}
+
+std::string StyleSheet::Own(const pugi::xml_node& node, const char* name) const {
+  for (const auto& [key, value] : ParseStyle(node.attribute("style").value()))
+    if (key == name) return value;
+  std::string fromRules;
+  for (const Rule& rule : rules_) {
+    if (!rule.type.empty() && rule.type != LocalName(node)) continue;
+    if (!rule.id.empty() && rule.id != node.attribute("id").value()) continue;
+    if (!std::all_of(rule.classes.begin(), rule.classes.end(),
+                     [&](const std::string& c) { return HasClass(node, c); }))
+      continue;
+    for (const auto& [key, value] : rule.declarations)
+      if (key == name) fromRules = value;
+  }
+  if (!fromRules.empty()) return fromRules;
+  return Trim(node.attribute(name).value());
+}
+
+std::string StyleSheet::Value(const pugi::xml_node& node, const char* name) const {
+  const bool inherited = std::strcmp(name, "fill") == 0 || std::strcmp(name, "stroke") == 0;
+  for (pugi::xml_node at = node; at.type() == pugi::node_element; at = at.parent()) {
+    std::string value = Own(at, name);
+    if (!value.empty() && value != "inherit") return value;
+    if (!inherited && value.empty()) return value;
+  }
+  return "";
+}
+
+std::optional<double> LengthInPoints(const std::string& text) {
+  struct Unit {
+    const char* name;
+    double points;
+  };
+  static const Unit kUnits[] = {{"", 0.75},        {"px", 0.75},      {"pt", 1}, {"pc", 12},
+                                {"mm", 72 / 25.4}, {"cm", 72 / 2.54}, {"in", 72}};
+  std::string trimmed = Trim(text);
+  size_t end = trimmed.find_last_of("0123456789.");
+  if (end == std::string::npos) return std::nullopt;
+  std::vector<double> number;
+  if (!ParseNumbers(trimmed.substr(0, end + 1), &number) || number.size() != 1) return std::nullopt;
+  std::string unit = Trim(trimmed.substr(end + 1));
+  for (const Unit& known : kUnits)
+    if (unit == known.name) return number[0] * known.points;
+  return std::nullopt;
+}
 
 std::optional<std::array<double, 3>> ParseColor(std::string text) {
   text = Trim(text);

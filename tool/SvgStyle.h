@@ -57,6 +57,34 @@ std::string Property(const pugi::xml_node& node, const char* name);
 // Sets a property where it was given (style or attribute), else in the style.
 void SetProperty(pugi::xml_node node, const char* name, const std::string& value);
 
+// The rules of a document's <style> elements, in the subset Inkscape writes: selectors
+// that are a type, a class, an id, `*`, or a type with classes and an id (`rect.a#b`),
+// separated by commas; comments and @-rules are skipped, combinators leave a selector
+// unmatched, `!important` is dropped.
+class StyleSheet {
+ public:
+  StyleSheet() = default;
+  explicit StyleSheet(const pugi::xml_node& root);
+  // A property of an element: its style attribute, then the rules that match it (the more
+  // specific, then the later, wins), then its attribute of that name. Fill and stroke are
+  // inherited from the element's ancestors when none of these sets them.
+  std::string Value(const pugi::xml_node& node, const char* name) const;
+
+ private:
+  struct Rule {
+    std::string type, id;
+    std::vector<std::string> classes;
+    int specificity = 0;
+    std::vector<std::pair<std::string, std::string>> declarations;
+  };
+  std::string Own(const pugi::xml_node& node, const char* name) const;
+  std::vector<Rule> rules_;
+};
+
+// A length with its unit in points (1/72 inch), CSS's units with px as the default;
+// nothing for a percentage, an unknown unit or a number that is not finite.
+std::optional<double> LengthInPoints(const std::string& text);
+
 std::optional<std::array<double, 3>> ParseColor(std::string text);
 std::string HexColor(const std::array<double, 3>& rgb);
 std::optional<Affine> ParseTransform(const std::string& text);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -21,11 +22,39 @@ bool SameColor(const HostColor& a, const HostColor& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-std::string UniqueId(const pugi::xml_document& xml, const std::string& base) {
-  for (int n = 1;; ++n) {
-    std::string id = base + "-" + std::to_string(n);
-    if (!xml.find_node([&](pugi::xml_node node) { return id == node.attribute("id").value(); }))
-      return id;
+// Every id the file has and every id it refers to (url(#...), href="#..."), even ones
+// nothing carries: a new id must be neither, or a dangling reference would find it.
+std::set<std::string> TakenIds(const pugi::xml_document& xml) {
+  std::set<std::string> taken;
+  std::vector<pugi::xml_node> pending{xml.document_element()};
+  while (!pending.empty()) {
+    pugi::xml_node node = pending.back();
+    pending.pop_back();
+    for (pugi::xml_attribute attr : node.attributes()) {
+      std::string value = attr.value();
+      if (std::strcmp(attr.name(), "id") == 0) taken.insert(value);
+      if (value.size() > 1 && value[0] == '#') taken.insert(value.substr(1));
+      for (size_t at = value.find("url("); at != std::string::npos;
+           at = value.find("url(", at + 4)) {
+        size_t hash = value.find('#', at), close = value.find(')', at);
+        if (hash == std::string::npos || close == std::string::npos || close < hash) continue;
+        std::string id = value.substr(hash + 1, close - hash - 1);
+        if (!id.empty() && (id.back() == '"' || id.back() == '\'')) id.pop_back();
+        taken.insert(id);
+      }
+    }
+    for (pugi::xml_node child : node.children())
+      if (child.type() == pugi::node_element) pending.push_back(child);
+  }
+  return taken;
+}
+
+// The first of base-1, base-2, ... not taken; it is taken from then on.
+std::string UniqueId(std::set<std::string>* taken, const std::string& base,
+                     std::map<std::string, int>* nextNumber) {
+  for (int& n = (*nextNumber)[base];;) {
+    std::string id = base + "-" + std::to_string(++n);
+    if (taken->insert(id).second) return id;
   }
 }
 
@@ -110,6 +139,9 @@ std::string WriteBack(const simhost::Document& doc, const SvgSource& source) {
   // A gradient that several shapes use gets a copy of its own for each further shape
   // that changes; shapes that keep their mesh keep the gradient.
   std::set<pugi::xml_node_struct*> claimed;
+  std::set<std::string> takenIds = TakenIds(parsed.xml);
+  std::map<std::string, int> nextNumber;
+  const bool inkscapeNamespace = parsed.xml.document_element().attribute("xmlns:inkscape");
   std::vector<bool> changedMesh(parsed.bindings.size());
   for (size_t k = 0; k < parsed.bindings.size(); ++k) {
     const simhost::Mesh& mesh = doc.art[k].mesh;
@@ -134,17 +166,33 @@ std::string WriteBack(const simhost::Document& doc, const SvgSource& source) {
       throw ToolError(kExitBadDocument,
                       source.name + ": mesh " + std::to_string(k + 1) + " has a flat transform");
     pugi::xml_node used = binding.used;
+    const bool ownRows = binding.rows == binding.used;
     if (!claimed.insert(used.internal_object()).second) {
+      // A copy of its own, collected by Inkscape when nothing uses it any more.
       used = used.parent().insert_copy_after(used, used);
-      std::string id = UniqueId(parsed.xml, used.attribute("id").value());
+      std::string id = UniqueId(&takenIds, used.attribute("id").value(), &nextNumber);
       used.attribute("id").set_value(id.c_str());
-      SetProperty(binding.shape, "fill", "url(#" + id + ")");
+      if (inkscapeNamespace && !used.attribute("inkscape:collect"))
+        used.append_attribute("inkscape:collect") = "always";
+      SetProperty(binding.shape, binding.paint, "url(#" + id + ")");
     }
     // Rows inherited from another gradient are written into this one, which then holds
     // its own.
-    if (binding.rows != used) {
+    if (!ownRows) {
       for (pugi::xml_node row : binding.rows.children())
         if (LocalName(row) == "meshrow") used.append_copy(row);
+    }
+    // Copied rows, patches and stops get ids of their own.
+    if (used != binding.used || !ownRows) {
+      std::vector<pugi::xml_node> pending;
+      for (pugi::xml_node child : used.children()) pending.push_back(child);
+      while (!pending.empty()) {
+        pugi::xml_node node = pending.back();
+        pending.pop_back();
+        if (pugi::xml_attribute id = node.attribute("id"))
+          id.set_value(UniqueId(&takenIds, id.value(), &nextNumber).c_str());
+        for (pugi::xml_node child : node.children()) pending.push_back(child);
+      }
     }
     PatchGrid grid = MeshPatches(source, used);
     for (int r = 0; r < mesh.nj; ++r) {
@@ -185,7 +233,8 @@ std::string WriteBack(const simhost::Document& doc, const SvgSource& source) {
         SetCover(binding.shape, mesh, *toShape);
     }
   }
-  return Save(parsed.xml, pugi::format_raw | pugi::format_no_declaration);
+  // The file was read with its entity references as written; they go back the same way.
+  return Save(parsed.xml, pugi::format_raw | pugi::format_no_declaration | pugi::format_no_escapes);
 }
 
 std::string WriteNew(const simhost::Document& doc) {

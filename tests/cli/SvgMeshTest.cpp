@@ -15,6 +15,9 @@ namespace {
 
 const std::string kInkscapeFile = std::string(QUIB_TEST_DATA) + "/inkscape-mesh.svg";
 
+// Points per millimetre: the fixture is 200 mm x 150 mm with a viewBox of 200 x 150.
+const double kMm = 72 / 25.4;
+
 // The fixture's gradient point (x, y) in artwork coordinates, worked out by hand from
 // its gradientTransform, the rect's rotate(12) and the 150-unit-high viewBox.
 HostRealPoint Expected(double x, double y) {
@@ -22,7 +25,7 @@ HostRealPoint Expected(double x, double y) {
   y += -24.775561;
   double a = 12 * 3.14159265358979323846 / 180;
   double rx = x * std::cos(a) - y * std::sin(a), ry = x * std::sin(a) + y * std::cos(a);
-  return {HostReal(rx), HostReal(150 - ry)};
+  return {HostReal(rx * kMm), HostReal((150 - ry) * kMm)};
 }
 
 void ExpectNear(HostRealPoint actual, HostRealPoint expected, double tolerance = 1e-3) {
@@ -32,8 +35,8 @@ void ExpectNear(HostRealPoint actual, HostRealPoint expected, double tolerance =
 
 TEST(SvgMesh, ReadsTheMeshInkscapeWrote) {
   SvgDocument svg = ReadSvg(clitest::ReadBytes(kInkscapeFile), "inkscape-mesh.svg");
-  EXPECT_EQ(svg.doc.width, 200);
-  EXPECT_EQ(svg.doc.height, 150);
+  EXPECT_FLOAT_EQ(svg.doc.width, 200 * kMm);
+  EXPECT_FLOAT_EQ(svg.doc.height, 150 * kMm);
   ASSERT_EQ(svg.doc.art.size(), 1u);
   const simhost::ArtObject& art = svg.doc.art[0];
   EXPECT_EQ(art.id, "rect1");
@@ -137,7 +140,7 @@ TEST(SvgMesh, NewFileFromADocumentReadsBackAsTheSameMesh) {
 }
 
 TEST(SvgMesh, AGradientSharedByTwoShapesIsSplitWhenOneChanges) {
-  const std::string text = R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">
+  const std::string text = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="100pt" height="100pt" viewBox="0 0 100 100">
 <defs><meshgradient id="m" x="0" y="0"><meshrow><meshpatch>
 <stop path="l 10,0" style="stop-color:#ff0000"/><stop path="l 0,10" stop-color="#00ff00"/>
 <stop path="l -10,0" stop-color="blue"/><stop path="l 0,-10" stop-color="rgb(255,255,0)"/>
@@ -191,7 +194,7 @@ TEST(SvgMesh, RefusesFilesItCannotReadNamingWhere) {
 }
 
 TEST(SvgMesh, ObjectBoundingBoxUnitsScaleToTheShape) {
-  const std::string text = R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">
+  const std::string text = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="100pt" height="100pt" viewBox="0 0 100 100">
 <defs><meshgradient id="m" gradientUnits="objectBoundingBox" x="0" y="0"><meshrow><meshpatch>
 <stop path="l 1,0"/><stop path="l 0,1"/><stop path="l -1,0"/><stop path="l 0,-1"/>
 </meshpatch></meshrow></meshgradient></defs>
