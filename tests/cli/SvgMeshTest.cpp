@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <vector>
 
 #include "PictureSupport.h"
 #include "Render.h"
@@ -140,7 +142,8 @@ TEST(SvgMesh, NewFileFromADocumentReadsBackAsTheSameMesh) {
 }
 
 TEST(SvgMesh, AGradientSharedByTwoShapesIsSplitWhenOneChanges) {
-  const std::string text = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="100pt" height="100pt" viewBox="0 0 100 100">
+  const std::string text =
+      R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="100pt" height="100pt" viewBox="0 0 100 100">
 <defs><meshgradient id="m" x="0" y="0"><meshrow><meshpatch>
 <stop path="l 10,0" style="stop-color:#ff0000"/><stop path="l 0,10" stop-color="#00ff00"/>
 <stop path="l -10,0" stop-color="blue"/><stop path="l 0,-10" stop-color="rgb(255,255,0)"/>
@@ -194,7 +197,8 @@ TEST(SvgMesh, RefusesFilesItCannotReadNamingWhere) {
 }
 
 TEST(SvgMesh, ObjectBoundingBoxUnitsScaleToTheShape) {
-  const std::string text = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="100pt" height="100pt" viewBox="0 0 100 100">
+  const std::string text =
+      R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="100pt" height="100pt" viewBox="0 0 100 100">
 <defs><meshgradient id="m" gradientUnits="objectBoundingBox" x="0" y="0"><meshrow><meshpatch>
 <stop path="l 1,0"/><stop path="l 0,1"/><stop path="l -1,0"/><stop path="l 0,-1"/>
 </meshpatch></meshrow></meshgradient></defs>
@@ -202,6 +206,233 @@ TEST(SvgMesh, ObjectBoundingBoxUnitsScaleToTheShape) {
   SvgDocument svg = ReadSvg(text, "bbox.svg");
   ExpectNear(svg.doc.art[0].mesh.At(0, 0).anchor, {10, 80});
   ExpectNear(svg.doc.art[0].mesh.At(1, 1).anchor, {50, 50});
+}
+
+}  // namespace
+}  // namespace quibtool
+
+namespace quibtool {
+namespace {
+
+// A one-patch gradient "m" (10 x 10 from the origin) and the shapes after it.
+std::string WithMesh(const std::string& rootAttributes, const std::string& shapes,
+                     const std::string& style = "") {
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" " + rootAttributes + ">" + style +
+         R"~(<defs><meshgradient id="m" x="0" y="0"><meshrow><meshpatch>
+<stop path="l 10,0" stop-color="#ff0000"/><stop path="l 0,10" stop-color="#00ff00"/>
+<stop path="l -10,0" stop-color="#0000ff"/><stop path="l 0,-10" stop-color="#ffff00"/>
+</meshpatch></meshrow></meshgradient></defs>)~" +
+         shapes + "</svg>";
+}
+
+TEST(SvgMesh, FindsEveryWayAShapeIsPaintedWithAMesh) {
+  const std::string pt = "width=\"100pt\" height=\"100pt\" viewBox=\"0 0 100 100\"";
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> ids;  // the objects, in order
+  } cases[] = {
+      {"stroke only",
+       WithMesh(pt, R"~(<path id="p" d="M0 0H10" style="fill:none;stroke:url(#m)"/>)~"),
+       {"p"}},
+      {"fill and stroke",
+       WithMesh(pt, R"~(<rect id="r" width="9" height="9" fill="url(#m)" stroke="url(#m)"/>)~"),
+       {"r", "r"}},
+      {"CSS rules by type, class and id",
+       WithMesh(
+           pt,
+           R"~(<rect id="a" class="x y" width="1" height="1"/><circle id="b" r="1"/><rect id="c" width="1" height="1"/>)~",
+           "<style>/* rules */ rect.x { fill: url(#m) } #b{fill:url(#m)!important} rect { stroke: "
+           "red }</style>"),
+       {"a", "b"}},
+      {"the style attribute wins over a rule",
+       WithMesh(pt, R"~(<rect id="a" class="x" style="fill:red" width="1" height="1"/>)~",
+                "<style>.x{fill:url(#m)}</style>"),
+       {}},
+      {"inherited from groups",
+       WithMesh(
+           pt,
+           R"~(<g style="fill:url(#m)"><g><rect id="a" width="1" height="1"/><rect id="b" fill="none" width="1" height="1"/></g></g>)~"),
+       {"a"}},
+      {"not read inside defs or a symbol",
+       WithMesh(pt,
+                R"~(<symbol><rect id="s" fill="url(#m)"/></symbol><rect id="a" fill="url(#m)"/>)~"),
+       {"a"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> ids;
+    try {
+      for (const simhost::ArtObject& art : ReadSvg(c.text, "in.svg").doc.art) ids.push_back(art.id);
+    } catch (const ToolError& error) {
+      EXPECT_TRUE(c.ids.empty()) << error.what();
+    }
+    EXPECT_EQ(ids, c.ids);
+  }
+}
+
+TEST(SvgMesh, PlacesMeshesThroughUnitsViewBoxesAndNestedViewports) {
+  const struct {
+    const char* name;
+    std::string text;
+    HostRealPoint far;  // corner (1, 1) of the first mesh, in points
+    double pageWidth, pageHeight;
+  } cases[] = {
+      // 1 user unit = 1 mm; the page is 150 mm x 100 mm.
+      {"mm document",
+       WithMesh(R"~(width="150mm" height="100mm" viewBox="0 0 150 100")~",
+                R"~(<rect fill="url(#m)"/>)~"),
+       {HostReal(10 * 72 / 25.4), HostReal(90 * 72 / 25.4)},
+       150 * 72 / 25.4,
+       100 * 72 / 25.4},
+      // No unit is px: 3/4 of a point.
+      {"px document",
+       WithMesh(R"~(width="400" height="200")~", R"~(<rect fill="url(#m)"/>)~"),
+       {7.5, 142.5},
+       300,
+       150},
+      // viewBox scaled by 2 on both axes.
+      {"viewBox scaling",
+       WithMesh(R"~(width="200pt" height="200pt" viewBox="0 0 100 100")~",
+                R"~(<rect fill="url(#m)"/>)~"),
+       {20, 180},
+       200,
+       200},
+      // The nested viewport puts its 10 x 10 viewBox into 40 x 40 at (50, 0).
+      {"nested svg",
+       WithMesh(
+           R"~(width="100pt" height="100pt" viewBox="0 0 100 100")~",
+           R"~(<svg x="50" y="0" width="40" height="40" viewBox="0 0 10 10"><rect fill="url(#m)"/></svg>)~"),
+       {90, 60},
+       100,
+       100},
+      {"transformed group and gradientTransform",
+       std::string(
+           R"~(<svg xmlns="http://www.w3.org/2000/svg" width="100pt" height="100pt" viewBox="0 0 100 100"><defs><meshgradient id="m" x="0" y="0" gradientTransform="scale(2)"><meshrow><meshpatch><stop path="l 10,0"/><stop path="l 0,10"/><stop path="l -10,0"/><stop path="l 0,-10"/></meshpatch></meshrow></meshgradient></defs><g transform="translate(30,5)"><rect fill="url(#m)"/></g></svg>)~"),
+       {50, 75},
+       100,
+       100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SvgDocument svg = ReadSvg(c.text, "in.svg");
+    EXPECT_NEAR(svg.doc.width, c.pageWidth, 1e-3);
+    EXPECT_NEAR(svg.doc.height, c.pageHeight, 1e-3);
+    ExpectNear(svg.doc.art[0].mesh.At(1, 1).anchor, c.far);
+  }
+}
+
+TEST(SvgMesh, HostileFilesAreRefusedWithAReason) {
+  const std::string pt = "width=\"100pt\" height=\"100pt\" viewBox=\"0 0 100 100\"";
+  std::string deep = "<rect fill=\"url(#m)\"/>";
+  for (int n = 0; n < 20000; ++n) deep = "<g>" + deep + "</g>";
+  const struct {
+    const char* name;
+    std::string text;
+    const char* problem;  // empty: read without complaint
+  } cases[] = {
+      {"NaN in a stop path",
+       std::string(
+           R"~(<svg xmlns="http://www.w3.org/2000/svg"><defs><meshgradient id="m"><meshrow><meshpatch><stop path="c nan,0 1,0 1,0"/><stop path="l 0,1"/><stop path="l -1,0"/><stop path="l 0,-1"/></meshpatch></meshrow></meshgradient></defs><rect fill="url(#m)"/></svg>)~"),
+       "cannot read path \"c nan,0 1,0 1,0\""},
+      {"infinite viewBox", WithMesh("viewBox=\"0 0 inf 100\"", "<rect fill=\"url(#m)\"/>"),
+       "cannot read viewBox"},
+      {"NaN width", WithMesh("width=\"nan\"", "<rect fill=\"url(#m)\"/>"), "cannot read width"},
+      {"NaN opacity", WithMesh(pt, "<rect fill=\"url(#m)\" opacity=\"nan\"/>"),
+       "cannot read opacity \"nan\""},
+      {"a transform beyond a 32-bit real",
+       WithMesh(pt, "<rect fill=\"url(#m)\" transform=\"scale(1e39)\"/>"), "out of range"},
+      {"an href loop",
+       std::string(
+           R"~(<svg xmlns="http://www.w3.org/2000/svg"><defs><meshgradient id="a" href="#b"/><meshgradient id="b" href="#a"/></defs><rect fill="url(#a)"/></svg>)~"),
+       "the href chain of the gradient loops back to \"a\""},
+      {"20,000 nested groups", WithMesh(pt, deep), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      ReadSvg(c.text, "bad.svg");
+      EXPECT_STREQ(c.problem, "");
+    } catch (const ToolError& error) {
+      EXPECT_EQ(error.status(), kExitBadDocument);
+      EXPECT_NE(std::string(c.problem), "");
+      EXPECT_NE(std::string(error.what()).find(c.problem), std::string::npos) << error.what();
+    }
+  }
+}
+
+// Every id attribute of the text, in order.
+std::vector<std::string> Ids(const std::string& text) {
+  std::vector<std::string> ids;
+  for (size_t at = text.find(" id=\""); at != std::string::npos; at = text.find(" id=\"", at + 1))
+    ids.push_back(text.substr(at + 5, text.find('"', at + 5) - at - 5));
+  return ids;
+}
+
+TEST(SvgMesh, ASharedMeshOfManyPatchesSplitsIntoWholeCopiesWithFreshIds) {
+  // 2 rows x 3 patches shared by three shapes, the third through an href; a dangling
+  // reference to "g-1" must not be captured by a copy's new id.
+  std::string rows;
+  for (int r = 0; r < 2; ++r) {
+    rows += "<meshrow id=\"row" + std::to_string(r) + "\">";
+    for (int c = 0; c < 3; ++c) {
+      rows += "<meshpatch id=\"p" + std::to_string(r) + std::to_string(c) + "\">";
+      if (r == 0) rows += "<stop path=\"l 10,0\" stop-color=\"#ff0000\"/>";
+      rows +=
+          "<stop path=\"l 0,10\" stop-color=\"#00ff00\"/><stop path=\"l -10,0\" "
+          "stop-color=\"#0000ff\"/>";
+      if (c == 0) rows += "<stop path=\"l 0,-10\"/>";
+      rows += "</meshpatch>";
+    }
+    rows += "</meshrow>";
+  }
+  const std::string text =
+      R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" xmlns:xlink="http://www.w3.org/1999/xlink" width="100pt" height="100pt" viewBox="0 0 100 100"><defs><meshgradient id="g" x="0" y="0">)~" +
+      rows +
+      R"~(</meshgradient><meshgradient id="h" xlink:href="#g"/></defs><rect id="a" fill="url(#g)"/><rect id="b" fill="url(#g)" transform="translate(0,50)"/><rect id="c" fill="url(#h)" transform="translate(50,0)"/><rect id="d" fill="url(#g-1)"/></svg>)~";
+  SvgDocument svg = ReadSvg(text, "shared.svg");
+  ASSERT_EQ(svg.doc.art.size(), 3u);
+  EXPECT_EQ(svg.doc.art[0].mesh.ni, 3);
+  EXPECT_EQ(svg.doc.art[0].mesh.nj, 2);
+  // b and c change, a does not.
+  svg.doc.art[1].mesh.At(3, 2).anchor.h += 4;
+  svg.doc.art[2].mesh.At(1, 1).anchor.v += 2;
+  std::string written = WriteSvg(svg.doc, svg.source.get());
+  std::vector<std::string> ids = Ids(written);
+  std::set<std::string> unique(ids.begin(), ids.end());
+  EXPECT_EQ(unique.size(), ids.size()) << written;
+  EXPECT_EQ(unique.count("g-1"), 0u) << "a dangling reference captured a new id";
+  EXPECT_NE(written.find("inkscape:collect=\"always\""), std::string::npos);
+  EXPECT_NE(written.find("<rect id=\"d\" fill=\"url(#g-1)\"/>"), std::string::npos);
+  SvgDocument back = ReadSvg(written, "out.svg");
+  ASSERT_EQ(back.doc.art.size(), 3u);
+  for (size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const simhost::Mesh &want = svg.doc.art[k].mesh, &got = back.doc.art[k].mesh;
+    ASSERT_EQ(got.ni, 3);
+    ASSERT_EQ(got.nj, 2);
+    for (size_t n = 0; n < want.vertices.size(); ++n)
+      ExpectNear(got.vertices[n].anchor, want.vertices[n].anchor);
+  }
+  // Written back again unchanged, the split file comes back byte for byte.
+  EXPECT_TRUE(WriteSvg(back.doc, back.source.get()) == written);
+}
+
+TEST(SvgMesh, EntitiesCommentsAndForeignMarkupSurviveAWriteBack) {
+  const std::string text =
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!ENTITY co \"Quib &amp; Co\">]>\n" +
+      WithMesh("xmlns:x=\"urn:x\" width=\"100pt\" height=\"100pt\"",
+               "<!-- a note --><x:thing x:a=\"1\">&co; &lt;3</x:thing>"
+               "<text id=\"t\" style=\"font-family:&quot;DejaVu Sans&quot;;fill:#000\">&co;</text>"
+               "<rect id=\"r\" width=\"10\" height=\"10\" fill=\"url(#m)\"/>");
+  SvgDocument svg = ReadSvg(text, "in.svg");
+  svg.doc.art[0].opacity = 0.5f;
+  std::string written = WriteSvg(svg.doc, svg.source.get());
+  for (const char* kept : {"<!DOCTYPE svg [<!ENTITY co \"Quib &amp; Co\">]>", "<!-- a note -->",
+                           "<x:thing x:a=\"1\">&co; &lt;3</x:thing>",
+                           "style=\"font-family:&quot;DejaVu Sans&quot;;fill:#000\">&co;</text>"})
+    EXPECT_NE(written.find(kept), std::string::npos) << kept << "\n" << written;
+  EXPECT_NE(written.find("style=\"opacity:0.5\""), std::string::npos) << written;
 }
 
 }  // namespace
