@@ -15,6 +15,7 @@
 #include "DocumentJson.h"
 #include "FileIO.h"
 #include "FilterRun.h"
+#include "InkscapeCommand.h"
 #include "RecordFields.h"
 #include "Render.h"
 #include "Sample.h"
@@ -418,6 +419,7 @@ int main(int argc, char** argv) {
   CLI::App* infoApp = app.add_subcommand("info", "show a module's PiPL, filter and resources");
   infoApp->add_option("MODULE", infoModule, "module file (default: the one built with the tool)");
   AddVersion(infoApp);
+  InkscapeCommand inkscape = AddInkscapeCommand(app, FindModule);
 
   try {
     app.parse(argc, argv);
@@ -432,6 +434,7 @@ int main(int argc, char** argv) {
     if (presetsApp->parsed()) return Presets();
     if (fieldsApp->parsed()) return Fields();
     if (infoApp->parsed()) return Info(infoModule);
+    if (inkscape.app->parsed()) return inkscape.execute();
   } catch (const ToolError& error) {
     std::cerr << "quibmesh: " << error.what() << "\n";
     return error.status();

@@ -1,0 +1,155 @@
+#include "InkscapeCommand.h"
+
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <random>
+
+#include "FileIO.h"
+#include "InkscapeExtension.h"
+#include "SvgMesh.h"
+#include "ToolError.h"
+#include "simhost/SimHost.h"
+
+namespace quibtool {
+namespace {
+namespace fs = std::filesystem;
+
+std::string ThisTool() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) throw ToolError(kExitOutput, "cannot tell where quibmesh itself is: " + ec.message());
+  return self.string();
+}
+
+std::string ReadAll(std::istream& in) {
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Only the meshes of the selected objects are filtered. An object that is not painted with
+// a mesh is passed over as long as another selected object is.
+size_t Select(simhost::Document& doc, const std::vector<std::string>& ids) {
+  size_t selected = 0;
+  for (simhost::ArtObject& art : doc.art) {
+    art.selected = false;
+    for (const std::string& id : ids) art.selected = art.selected || art.id == id;
+    selected += art.selected;
+  }
+  if (selected == 0) {
+    std::string names;
+    for (const std::string& id : ids) names += (names.empty() ? "" : ", ") + id;
+    throw ToolError(kExitBadDocument, "no mesh selected: none of the selected objects (" + names +
+                                          ") is painted with a mesh gradient");
+  }
+  return selected;
+}
+
+struct Apply {
+  std::string drawing = "-";
+  std::string module;
+  std::vector<std::string> ids;
+  std::vector<std::string> ignored;  // the notebook's page and the node tool's selection
+  uint64_t seed = 1;
+  std::string tumble = "false";
+  InkscapeParameters parameters;
+  std::map<std::string, std::string> given;
+
+  int Execute(const std::string& modulePath) {
+    ModuleDialog dialog = ReadModuleDialog(modulePath);
+    for (const auto& [name, value] : given)
+      if (!value.empty()) parameters.values[name] = value;
+    if (tumble != "true" && tumble != "false")
+      throw ToolError(kExitBadSettings, "--tumble is true or false, not \"" + tumble + "\"");
+    parameters.tumble = tumble == "true";
+    RunSettings settings = InkscapeRunSettings(dialog, parameters);
+    bool drawnSeed = seed == 0;
+    if (drawnSeed) seed = std::random_device()() % 2147483647 + 1;
+    settings.seed = seed;
+
+    std::string text = drawing == "-" ? ReadAll(std::cin) : ReadFileText(drawing);
+    SvgDocument document = ReadSvg(text, drawing == "-" ? "the drawing" : drawing);
+    size_t meshes = 0;
+    if (ids.empty()) {
+      for (const simhost::ArtObject& art : document.doc.art) meshes += art.selected;
+    } else {
+      meshes = Select(document.doc, ids);
+    }
+    RunOutcome outcome;
+    {
+      simhost::SimHost host;
+      LoadModuleOrThrow(host, modulePath);
+      outcome = RunFilter(host, document.doc, settings);
+    }
+    for (const std::string& warning : outcome.warnings)
+      std::cerr << "quibmesh: warning: " << warning << "\n";
+    std::string result = WriteSvg(outcome.doc, document.source.get());
+    std::cout.write(result.data(), std::streamsize(result.size()));
+    std::cout.flush();
+    if (!std::cout) throw ToolError(kExitOutput, "cannot write the result to standard output");
+    if (ids.empty())
+      std::cerr << "quibmesh: nothing was selected, so all " << meshes << " mesh"
+                << (meshes == 1 ? "" : "es") << " of the drawing were filtered\n";
+    if (drawnSeed)
+      std::cerr << "quibmesh: seed " << seed << " (give it as the seed to repeat this result)\n";
+    return kExitOk;
+  }
+};
+
+}  // namespace
+
+InkscapeCommand AddInkscapeCommand(CLI::App& app,
+                                   std::function<std::string(const std::string&)> findModule) {
+  CLI::App* inkscape =
+      app.add_subcommand("inkscape", "the filter in Inkscape: Extensions > Ovy <Paths> > Mesh");
+  inkscape->require_subcommand(1);
+
+  auto folder = std::make_shared<std::string>();
+  auto module = std::make_shared<std::string>();
+  CLI::App* install =
+      inkscape->add_subcommand("install", "write the extension into Inkscape's extensions folder");
+  install->add_option("--dir", *folder, "the folder (default: the user's Inkscape extensions)");
+  install->add_option("--module", *module, "the module the extension runs");
+  CLI::App* uninstall = inkscape->add_subcommand("uninstall", "remove the extension");
+  uninstall->add_option("--dir", *folder, "the folder (default: the user's Inkscape extensions)");
+
+  auto apply = std::make_shared<Apply>();
+  CLI::App* applyApp = inkscape->add_subcommand(
+      "apply",
+      "what the extension runs: Inkscape's parameters, the drawing on standard input "
+      "(or DRAWING), the result on standard output");
+  applyApp->add_option("DRAWING", apply->drawing, "the SVG drawing; - for standard input");
+  applyApp->add_option("--module", apply->module, "the module file");
+  applyApp->add_option("--id", apply->ids, "a selected object (repeatable)");
+  applyApp->add_option("--tab,--selected-nodes", apply->ignored, "ignored");
+  applyApp->add_option("--preset", apply->parameters.preset, "the preset to start from");
+  applyApp->add_option("--tumble", apply->tumble, "true: press Tumble after the settings");
+  applyApp->add_option("--seed", apply->seed, "seed of the random numbers; 0: a new one");
+  for (const RecordField& field : RecordFields())
+    if (field.group == FieldGroup::kUserSetting && field.control != 0)
+      applyApp->add_option(std::string("--") + field.name, apply->given[field.name],
+                           "a setting of the extension's pages");
+
+  InkscapeCommand command;
+  command.app = inkscape;
+  command.execute = [=]() {
+    if (applyApp->parsed()) return apply->Execute(findModule(apply->module));
+    std::string where = folder->empty() ? DefaultExtensionFolder() : *folder;
+    if (install->parsed()) {
+      std::string modulePath = fs::absolute(findModule(*module)).string();
+      ModuleDialog dialog = ReadModuleDialog(modulePath);
+      InstallExtension(where, ExtensionInx(dialog), ExtensionScript(ThisTool(), modulePath));
+      std::cout << "installed " << (fs::path(where) / kExtensionInx).string() << " and "
+                << kExtensionScript << ": restart Inkscape and find it under Extensions > "
+                << dialog.menuCategory << " > " << dialog.menuTitle << "\n";
+      return int(kExitOk);
+    }
+    std::vector<std::string> removed = UninstallExtension(where);
+    if (removed.empty()) std::cout << "no Quib Mesh extension in " << where << "\n";
+    for (const std::string& path : removed) std::cout << "removed " << path << "\n";
+    return int(kExitOk);
+  };
+  return command;
+}
+
+}  // namespace quibtool
