@@ -9,9 +9,11 @@ packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev
           inkscape qemu-user-static)
 # Wine with its recommended libraries, as the end-to-end run was proven with.
 wine_packages=(wine wine32)
+# Inkscape runs the installed extension in a virtual X display in the tests.
+inkscape_test_packages=(xvfb xauth)
 
 missing=()
-for p in "${packages[@]}" "${wine_packages[@]}"; do
+for p in "${packages[@]}" "${wine_packages[@]}" "${inkscape_test_packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 # Wine's 32-bit loader is an i386 program. A kernel that cannot run those directly gets
@@ -39,5 +41,7 @@ SUDO=""
 dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${packages[@]}"
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
+  "${inkscape_test_packages[@]}"
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${wine_packages[@]}"
 register_i386_emulation

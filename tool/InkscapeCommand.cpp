@@ -4,7 +4,9 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <pugixml.hpp>
 #include <random>
+#include <set>
 
 #include "FileIO.h"
 #include "InkscapeExtension.h"
@@ -27,22 +29,38 @@ std::string ReadAll(std::istream& in) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The selected objects and everything inside them, so that a selected group stands for
+// the meshes it holds.
+std::set<std::string> WithContents(const std::string& svg, const std::vector<std::string>& ids) {
+  std::set<std::string> all(ids.begin(), ids.end());
+  pugi::xml_document doc;
+  if (!doc.load_buffer(svg.data(), svg.size())) return all;
+  for (const std::string& id : ids) {
+    pugi::xml_node object = doc.find_node(
+        [&](pugi::xml_node node) { return id == node.attribute("id").value(); });
+    for (const pugi::xpath_node& inside : object.select_nodes(".//*[@id]"))
+      all.insert(inside.node().attribute("id").value());
+  }
+  return all;
+}
+
 // Only the meshes of the selected objects are filtered. An object that is not painted with
 // a mesh is passed over as long as another selected object is.
-size_t Select(simhost::Document& doc, const std::vector<std::string>& ids) {
-  size_t selected = 0;
+size_t Select(simhost::Document& doc, const std::string& svg,
+              const std::vector<std::string>& ids) {
+  std::set<std::string> selected = WithContents(svg, ids);
+  size_t meshes = 0;
   for (simhost::ArtObject& art : doc.art) {
-    art.selected = false;
-    for (const std::string& id : ids) art.selected = art.selected || art.id == id;
-    selected += art.selected;
+    art.selected = art.type == kHostArtTypeMesh && selected.count(art.id) > 0;
+    meshes += art.selected;
   }
-  if (selected == 0) {
+  if (meshes == 0) {
     std::string names;
     for (const std::string& id : ids) names += (names.empty() ? "" : ", ") + id;
     throw ToolError(kExitBadDocument, "no mesh selected: none of the selected objects (" + names +
                                           ") is painted with a mesh gradient");
   }
-  return selected;
+  return meshes;
 }
 
 struct Apply {
@@ -73,7 +91,7 @@ struct Apply {
     if (ids.empty()) {
       for (const simhost::ArtObject& art : document.doc.art) meshes += art.selected;
     } else {
-      meshes = Select(document.doc, ids);
+      meshes = Select(document.doc, text, ids);
     }
     RunOutcome outcome;
     {
