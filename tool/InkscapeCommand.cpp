@@ -36,8 +36,8 @@ std::set<std::string> WithContents(const std::string& svg, const std::vector<std
   pugi::xml_document doc;
   if (!doc.load_buffer(svg.data(), svg.size())) return all;
   for (const std::string& id : ids) {
-    pugi::xml_node object = doc.find_node(
-        [&](pugi::xml_node node) { return id == node.attribute("id").value(); });
+    pugi::xml_node object =
+        doc.find_node([&](pugi::xml_node node) { return id == node.attribute("id").value(); });
     for (const pugi::xpath_node& inside : object.select_nodes(".//*[@id]"))
       all.insert(inside.node().attribute("id").value());
   }
@@ -46,8 +46,7 @@ std::set<std::string> WithContents(const std::string& svg, const std::vector<std
 
 // Only the meshes of the selected objects are filtered. An object that is not painted with
 // a mesh is passed over as long as another selected object is.
-size_t Select(simhost::Document& doc, const std::string& svg,
-              const std::vector<std::string>& ids) {
+size_t Select(simhost::Document& doc, const std::string& svg, const std::vector<std::string>& ids) {
   std::set<std::string> selected = WithContents(svg, ids);
   size_t meshes = 0;
   for (simhost::ArtObject& art : doc.art) {
