@@ -3,7 +3,6 @@
 #include <iterator>
 
 #include "MeshDialog.h"
-#include "MeshEngine.h"
 #include "PluginGlobals.h"
 #include "SuiteTable.h"
 

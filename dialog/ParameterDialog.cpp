@@ -2,7 +2,6 @@
 #include "ParameterDialog.h"
 
 #include "MeshDialog.h"
-#include "MeshEngine.h"
 #include "MeshParams.h"
 #include "PluginGlobals.h"
 #include "SuiteTable.h"

@@ -1,6 +1,7 @@
 // "AI Filter"/"AI Go": the final run of the filter.
 #include "MeshEngine.h"
 #include "MeshParams.h"
+#include "PluginGlobals.h"
 #include "SuiteTable.h"
 
 HostErr HandleFilterGo(PluginMessage* message) {

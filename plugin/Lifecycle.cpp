@@ -1,11 +1,10 @@
 // The module's life: globals created at start-up, handed to the host across an unload,
 // taken back at reload and freed at shut-down.
+#include "Lifecycle.h"
+
 #include "FilterRegistration.h"
-#include "MeshEngine.h"
 #include "PluginGlobals.h"
 #include "SuiteTable.h"
-
-PluginGlobals* gGlobals = nullptr;
 
 HostErr HandleStartup(PluginMessage* message) {
   void* block = nullptr;

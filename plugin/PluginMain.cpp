@@ -2,9 +2,9 @@
 
 #include "AboutBox.h"
 #include "ErrorReport.h"
+#include "Lifecycle.h"
 #include "MeshEngine.h"
 #include "ParameterDialog.h"
-#include "PluginGlobals.h"
 #include "SuiteTable.h"
 
 #if defined(_WIN32)

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../../plugin/PluginGlobals.h"
+#include "PluginGlobals.h"
 #include "TestSupport.h"
 
 namespace {

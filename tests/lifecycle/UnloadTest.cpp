@@ -1,6 +1,6 @@
 // Unloading and reloading the library between messages: only the globals the host
 // keeps survive.
-#include "../../plugin/PluginGlobals.h"
+#include "PluginGlobals.h"
 #include "TestSupport.h"
 #include "simhost/DocumentBuilder.h"
 

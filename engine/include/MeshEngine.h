@@ -20,12 +20,6 @@ struct MeshParams;
 // Undo Suite (a failed preview's caller does that and clears previewShown).
 HostErr RunMeshEngine(MeshParams* record, bool* documentChanged = nullptr);
 
-// Fills the selection cache with the selected mesh art (type 11) and other selected art
-// (type 8); with nothing selected the cache stays not gathered (count -1).
-HostErr GatherSelection();
-// Empties the selection cache; safe in either state.
-void ReleaseSelection();
-
 // "AI Filter"/"AI Go": runs the engine with fromGo = 1 on the message's record, or on
 // the first-use defaults when the message carries none. A failed run is taken back
 // through the Undo Suite and its code returned, so the host reports it.
