@@ -12,10 +12,7 @@ namespace {
 using quibtest::HostFixture;
 namespace user = simhost::user;
 
-bool SameVertices(const std::vector<simhost::MeshVertex>& a,
-                  const std::vector<simhost::MeshVertex>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
-}
+using quibtest::SameVertices;
 
 struct CommandCase {
   const char* name;

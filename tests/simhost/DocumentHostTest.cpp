@@ -6,7 +6,7 @@
 #include <cstring>
 #include <random>
 
-#include "EngineFixture.h"
+#include "TestSupport.h"
 #include "simhost/DocumentBuilder.h"
 #include "simhost/SimHost.h"
 
@@ -119,7 +119,7 @@ TEST_F(DocumentSuitesTest, UndoTakesBackOnlyTheCurrentCommandBitForBit) {
   ASSERT_EQ(doc.art.size(), before.art.size());
   for (size_t n = 0; n < doc.art.size(); ++n) {
     const simhost::ArtObject &x = doc.art[n], &y = before.art[n];
-    EXPECT_TRUE(enginetest::SameVertices(x.mesh.vertices, y.mesh.vertices)) << n;
+    EXPECT_TRUE(quibtest::SameVertices(x.mesh.vertices, y.mesh.vertices)) << n;
     EXPECT_EQ(x.opacity, y.opacity);
     EXPECT_EQ(x.blendMode, y.blendMode);
     EXPECT_TRUE(SameRect(x.otherBounds, y.otherBounds));

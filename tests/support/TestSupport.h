@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,6 +20,13 @@ std::string ModulePath();
 // Every string resource the module ships, by id, in order: the filter list 16000 and
 // the error list 16050, each ending at its first empty entry.
 const std::vector<std::pair<int32_t, std::string>>& ShippedStrings();
+
+// Whether two vertex lists are the same bit for bit.
+inline bool SameVertices(const std::vector<simhost::MeshVertex>& a,
+                         const std::vector<simhost::MeshVertex>& b) {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+}
 
 // The breaches a host recorded, one per line ("" when there are none).
 std::string DescribeBreaches(const simhost::SimHost& host);
