@@ -9,8 +9,9 @@ packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev
           inkscape qemu-user-static)
 # Wine with its recommended libraries, as the end-to-end run was proven with.
 wine_packages=(wine wine32)
-# Inkscape runs the installed extension in a virtual X display in the tests.
-inkscape_test_packages=(xvfb xauth)
+# Inkscape runs the installed extension in a virtual X display in the tests;
+# scripts/inkscape-screenshot.sh also takes pictures of that display.
+inkscape_test_packages=(xvfb xauth x11-apps netpbm xdotool)
 
 missing=()
 for p in "${packages[@]}" "${wine_packages[@]}" "${inkscape_test_packages[@]}"; do
