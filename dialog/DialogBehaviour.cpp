@@ -1,41 +1,11 @@
 // The dialog's own buttons and lists: OK, zoom, the page buttons, the presets and
 // "Tumble", and the steps that write the record into the controls.
 #include <algorithm>
-#include <iterator>
 
 #include "MeshDialog.h"
 #include "SuiteTable.h"
 
 namespace {
-
-// The items of each page, in the order a page change shows or hides them; the first
-// one is the item RefreshPage notifies.
-const int32_t kColorsGroup[] = {4, 5, 6, 7, 13, 17, 18, 60, 61, 100, 104, 107, 150, 151, 152, 153};
-const int32_t kPointsGroup[] = {8, 9, 101, 62, 63, 16, 19, 20, 108, 65, 154, 155};
-const int32_t kSizeGroup[] = {10, 11, 12, 14, 15, 102, 103, 105};
-const int32_t kXtraGroup[] = {21, 22, 109};
-const int32_t kSettingsGroup[] = {30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43};
-
-struct PageGroup {
-  const int32_t* items;
-  size_t count;
-};
-
-const PageGroup kPageGroups[kPageCount] = {
-    {kColorsGroup, std::size(kColorsGroup)},     {kPointsGroup, std::size(kPointsGroup)},
-    {kSizeGroup, std::size(kSizeGroup)},         {kXtraGroup, std::size(kXtraGroup)},
-    {kSettingsGroup, std::size(kSettingsGroup)},
-};
-
-// The order in which ShowRecord writes the controls.
-const int32_t kShownCheckBoxes[] = {3, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43};
-const int32_t kShownRealSpinEdits[] = {4,  5,  6,  7,  13, 8,  9,  10, 11,
-                                       14, 16, 15, 12, 17, 18, 19, 20};
-const int32_t kShownIntegerSpinEdits[] = {21, 22};
-const int32_t kShownLists[] = {60, 63, 61, 62, 65};
-
-// A page number outside 1 to 5 counts as page 1.
-int32_t PageIndex(int32_t page) { return page >= 1 && page <= kPageCount ? page - 1 : 0; }
 
 float Single(double value) { return static_cast<float>(value); }
 
@@ -73,176 +43,45 @@ void HOSTAPI PageButtonNotify(DlgItemRef item, DlgNotifierRef) {
   DlgDialogRef dialog = sItem->GetDialog(item);
   MeshParams* record = RecordOf(dialog);
   DlgItemRef buttons[kPageCount];
-  for (int32_t n = 0; n < kPageCount; ++n) {
-    buttons[n] = sDialog->GetItem(dialog, kItemFirstPageButton + n);
+  for (int32_t page = 1; page <= kPageCount; ++page) {
+    buttons[page - 1] = sDialog->GetItem(dialog, PageButton(page));
   }
-  for (int32_t n = 0; n < kPageCount; ++n) {
-    sItem->SetFont(sDialog->GetItem(dialog, kItemFirstPageLabel + n), kDlgFontDefault);
+  for (int32_t page = 1; page <= kPageCount; ++page) {
+    sItem->SetFont(sDialog->GetItem(dialog, PageLabel(page)), kDlgFontDefault);
   }
-  int32_t shown = -1;  // no page, when the item is none of the buttons
-  for (int32_t n = 0; n < kPageCount && shown < 0; ++n) {
-    if (item != buttons[n]) continue;
-    shown = n;
-    record->page = n + 1;
-    sItem->SetFont(sDialog->GetItem(dialog, kItemFirstPageLabel + n), kDlgFontBold);
+  int32_t shown = 0;  // no page, when the item is none of the buttons
+  for (int32_t page = 1; page <= kPageCount && shown == 0; ++page) {
+    if (item != buttons[page - 1]) continue;
+    shown = page;
+    record->page = page;
+    sItem->SetFont(sDialog->GetItem(dialog, PageLabel(page)), kDlgFontBold);
   }
-  for (int32_t page = 0; page < kPageCount; ++page) {
-    const PageGroup& group = kPageGroups[page];
-    for (size_t k = 0; k < group.count; ++k) {
-      sItem->Show(sDialog->GetItem(dialog, group.items[k]), page == shown);
-    }
-  }
+  ShowPage(dialog, shown);
 }
 
 void RefreshPage(DlgDialogRef dialog, const MeshParams* record) {
-  int32_t page = PageIndex(record->page);
-  DlgItemRef first = sDialog->GetItem(dialog, kPageGroups[page].items[0]);
-  DlgItemRef button = sDialog->GetItem(dialog, kItemFirstPageButton + page);
+  // A page number outside 1 to 5 counts as page 1.
+  const int32_t page = record->page >= 1 && record->page <= kPageCount ? record->page : 1;
+  DlgItemRef first = sDialog->GetItem(dialog, FirstItemOfPage(page));
+  DlgItemRef button = sDialog->GetItem(dialog, PageButton(page));
   sItem->SendNotify(first, kDlgUserChangedNotifier);
   sItem->SendNotify(button, kDlgUserChangedNotifier);
 }
 
 void ShowRecord(DlgDialogRef dialog, const MeshParams* record) {
-  for (int32_t id : kShownCheckBoxes) {
-    sItem->SetBooleanValue(sDialog->GetItem(dialog, id), record->*BindingOf(id).integer != 0);
-  }
-  for (int32_t id : kShownRealSpinEdits) {
-    sItem->SetFloatValue(sDialog->GetItem(dialog, id), record->*BindingOf(id).real);
-  }
-  for (int32_t id : kShownIntegerSpinEdits) {
-    sItem->SetIntValue(sDialog->GetItem(dialog, id), record->*BindingOf(id).integer);
-  }
-  for (int32_t id : kShownLists) {
-    ShowListValue(sDialog->GetItem(dialog, id), record->*BindingOf(id).integer);
-  }
-}
-
-void ApplyPreset(MeshParams* record, int32_t preset) {
-  MeshParams& r = *record;
-  r.preview = 1;
-  r.channel1 = 45;
-  r.channel2 = r.channel3 = r.channel4 = r.jitterX = r.jitterY = 0;
-  r.colorMode = 1;
-  r.colorOperation = r.pointMode = r.tangentMode = r.interpolationTarget = 0;
-  r.interpolation = r.scaleX = r.scaleY = r.brightness = 100;
-  r.angle = r.moveX = r.moveY = 0;
-  r.colorNodeFactorI = r.colorNodeFactorJ = r.pointNodeFactorI = r.pointNodeFactorJ = 100;
-  r.isolateNodeI = r.isolateNodeJ = -1;
-  r.swapNode = r.wrap = r.randomColors = r.randomAngle = r.randomScale = 0;
-  r.randomOpacity = r.randomBlend = r.randomShift = 0;
-  r.randomApplyColor1 = r.randomApplyColor2 = r.randomApplyJitter1 = r.randomApplyJitter2 = 0;
-  r.randomColorCombo = r.randomJitterCombos = 0;
-
-  switch (preset) {
-    case 1:  // Horizontal lines
-      r.channel1 = 60;
-      r.channel2 = 60;
-      break;
-    case 2:  // Vertical lines
-      r.colorMode = 2;
-      r.channel1 = 60;
-      r.channel2 = 60;
-      break;
-    case 3:  // Minor jitter to center
-      r.interpolation = 50;
-      r.jitterX = 10;
-      r.jitterY = 10;
-      break;
-    case 4:  // Straight interpolation to center
-      r.interpolation = 50;
-      break;
-    case 5:  // Wave jitter
-      r.tangentMode = 11;
-      r.jitterY = 100;
-      break;
-    case 6:  // Randomized color
-      r.colorMode = 0;
-      r.colorOperation = 3;
-      break;
-    case 7:  // Color grid
-      r.colorMode = 19;
-      r.colorOperation = 3;
-      break;
-    case 8:  // Pulsed
-      r.randomApplyColor1 = 1;
-      r.channel1 = 50;
-      r.channel2 = 50;
-      r.channel3 = 50;
-      break;
-    case 9:  // Rotated
-      r.angle = 45;
-      r.interpolation = 50;
-      break;
-    case 10:  // Invert
-      r.colorMode = 0;
-      r.colorOperation = 1;
-      r.channel1 = 255;
-      r.channel2 = 255, r.channel3 = 255;
-      break;
-    case 11:  // Zoom
-      r.pointMode = 16;
-      r.tangentMode = 12;
-      r.jitterX = 10;
-      break;
-    case 12:  // Seawaves
-      r.pointMode = 15;
-      r.jitterX = 10;
-      r.jitterY = 10;
-      break;
-    case 13:  // Starfighter
-      r.pointMode = 7;
-      r.tangentMode = 13;
-      r.jitterX = 10;
-      r.jitterY = 10;
-      break;
-    case 14:  // Gradient1
-      r.colorMode = 23;
-      r.channel1 = 100;
-      r.channel2 = 100;
-      break;
-    case 15:  // Pieces
-      r.colorMode = 13;
-      r.channel1 = 100;
-      r.channel2 = 100;
-      break;
-    case 16:  // Block1
-      r.colorOperation = 5;
-      r.channel1 = 10;
-      r.channel2 = 10;
-      r.wrap = 1;
-      r.randomColors = 1;
-      break;
-    case 17:  // Block2
-      r.colorOperation = 5;
-      r.channel1 = 23;
-      r.channel2 = 10;
-      r.wrap = 1;
-      r.randomColors = 1;
-      break;
-    case 19:  // Random color mode: Beams with a random colour mode per object
-      r.randomColorCombo = 1;
-      [[fallthrough]];
-    case 18:  // Beams
-      r.colorOperation = 6;
-      r.channel1 = 100;
-      r.channel2 = 70;
-      r.channel3 = 20, r.colorNodeFactorI = 120;
-      break;
-    case 21:  // Random jitter mode 1: Random jitter mode, half-way to the target
-      r.interpolation = 50;
-      [[fallthrough]];
-    case 20:  // Random jitter mode
-      r.randomJitterCombos = 1;
-      r.jitterX = 20;
-      r.jitterY = 20;
-      break;
-    case 22:  // Jitter reduce
-      r.pointNodeFactorI = 80;
-      r.jitterX = 20;
-      r.jitterY = 20;
-      break;
-    default:  // Reset, and values past the list: the reset values only
-      break;
+  const FieldOrder order = FieldsInOrder(&ParamField::showPlace);
+  for (size_t n = 0; n < order.count; ++n) {
+    const ParamField& field = *order.fields[n];
+    DlgItemRef item = sDialog->GetItem(dialog, field.control);
+    if (field.kind == ControlKind::kCheckBox) {
+      sItem->SetBooleanValue(item, record->*field.integer != 0);
+    } else if (field.kind == ControlKind::kPopupList) {
+      ShowListValue(item, record->*field.integer);
+    } else if (field.type == FieldType::kFloat) {
+      sItem->SetFloatValue(item, record->*field.real);
+    } else {
+      sItem->SetIntValue(item, record->*field.integer);
+    }
   }
 }
 
@@ -262,12 +101,7 @@ void HOSTAPI TumbleNotify(DlgItemRef item, DlgNotifierRef notifier) {
   DlgDialogRef dialog = sItem->GetDialog(item);
   MeshParams& r = *RecordOf(dialog);
 
-  r.channel1 = 45;
-  r.channel2 = r.channel3 = r.channel4 = r.jitterX = r.jitterY = 0;
-  r.colorMode = 1;
-  r.interpolationTarget = r.tangentMode = r.colorOperation = r.pointMode = 0;
-  r.interpolation = 100;
-
+  ResetForTumble(&r);
   r.channel1 = Single(-200 + 400 * Draw());
   r.channel2 = Single(-200 + 400 * Draw());
   r.channel3 = Single(-200 + 400 * Draw());

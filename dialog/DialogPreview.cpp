@@ -6,12 +6,6 @@
 
 namespace {
 
-// The order in which ControlNotify reads the controls.
-const int32_t kReadCheckBoxes[] = {3, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43};
-const int32_t kReadRealSpinEdits[] = {4, 5, 6, 7, 13, 8, 9, 16, 10, 11, 14, 15, 12, 17, 18, 19, 20};
-const int32_t kReadIntegerSpinEdits[] = {21, 22};
-const int32_t kReadLists[] = {60, 63, 62, 61, 65};
-
 // A pad sets its field to b + t * (a - b), t being the mouse's place across the document.
 struct PadSpec {
   int32_t pad;
@@ -42,19 +36,21 @@ void SetFromPad(DlgDialogRef dialog, MeshParams* record, const PadSpec& pad, Hos
 
 HostErr StoreControlsAndPreview(DlgDialogRef dialog, MeshParams* record) {
   record->fromGo = 0;
-  for (int32_t id : kReadCheckBoxes) {
-    record->*BindingOf(id).integer = sItem->GetBooleanValue(sDialog->GetItem(dialog, id)) ? 1 : 0;
-  }
-  for (int32_t id : kReadRealSpinEdits) {
-    record->*BindingOf(id).real = sItem->GetFloatValue(sDialog->GetItem(dialog, id));
-  }
-  for (int32_t id : kReadIntegerSpinEdits) {
-    record->*BindingOf(id).integer = sItem->GetIntValue(sDialog->GetItem(dialog, id));
-  }
-  for (int32_t id : kReadLists) {
-    DlgEntryRef active = sList->GetActiveEntry(sItem->GetList(sDialog->GetItem(dialog, id)));
-    // A list with no entry chosen (a kept value outside it) leaves its field alone.
-    if (active != nullptr) record->*BindingOf(id).integer = sEntry->GetID(active);
+  const FieldOrder order = FieldsInOrder(&ParamField::copyPlace);
+  for (size_t n = 0; n < order.count; ++n) {
+    const ParamField& field = *order.fields[n];
+    DlgItemRef item = sDialog->GetItem(dialog, field.control);
+    if (field.kind == ControlKind::kCheckBox) {
+      record->*field.integer = sItem->GetBooleanValue(item) ? 1 : 0;
+    } else if (field.kind == ControlKind::kPopupList) {
+      DlgEntryRef active = sList->GetActiveEntry(sItem->GetList(item));
+      // A list with no entry chosen (a kept value outside it) leaves its field alone.
+      if (active != nullptr) record->*field.integer = sEntry->GetID(active);
+    } else if (field.type == FieldType::kFloat) {
+      record->*field.real = sItem->GetFloatValue(item);
+    } else {
+      record->*field.integer = sItem->GetIntValue(item);
+    }
   }
   StoreDialogBounds(dialog, record);
 

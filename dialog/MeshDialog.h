@@ -7,6 +7,7 @@
 
 #include "HostSuites.h"
 #include "MeshParams.h"
+#include "ParamFields.h"
 
 #define kMeshDialogName "Quib_Mesh"
 enum { kMeshDialogResource = 16100, kMeshDialogWidth = 520, kMeshDialogHeight = 210 };
@@ -25,22 +26,19 @@ enum MeshItem : int32_t {
   kItemTargetList = 65,
   kItemShuffle = 80,
   kItemTumble = 81,
-  kItemFirstPageButton = 130,  // 130..134, one per page
-  kItemFirstPageLabel = 135,   // 135..139
-  kItemFirstPad = 150,         // 150..155
 };
 
-enum { kPageCount = 5 };
+// The button that shows a page (1 Colors ... 5 Settings), and the label under it.
+constexpr int32_t PageButton(int32_t page) { return 129 + page; }
+constexpr int32_t PageLabel(int32_t page) { return 134 + page; }
 
-// What an item shows of the record; null members where an item shows nothing.
-struct ItemBinding {
-  int32_t id;
-  float MeshParams::*real;
-  int32_t MeshParams::*integer;  // integer spin edits, check boxes and lists
-};
-
-// The binding of an item number; null members for an item bound to nothing.
-ItemBinding BindingOf(int32_t id);
+// The page an item is on, kAllPages for the items shown on every page.
+int32_t PageOfItem(int32_t id);
+// The first item of a page: the one RefreshPage notifies.
+int32_t FirstItemOfPage(int32_t page);
+// Shows the items of `page` and hides those of the other pages, page by page in the
+// order Colors to Settings; no page is shown when `page` is none of them.
+void ShowPage(DlgDialogRef dialog, int32_t page);
 
 // The record behind the dialog an item belongs to.
 MeshParams* RecordOf(DlgDialogRef dialog);
