@@ -64,6 +64,94 @@ bool Closes(const DialogAction& action) {
          action.kind == ActionKind::kClose;
 }
 
+// The seed of the n-th run after the first: a SplitMix64 step away from the command's
+// seed, cut to 32 bits so it is easy to type.
+uint64_t SeedOfRun(uint64_t seed, uint64_t run) {
+  uint64_t z = seed + run * 0x9E3779B97F4A7C15ULL;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return (z ^ (z >> 31)) & 0xFFFFFFFFULL;
+}
+
+const char* const kPageNames[] = {"Colors", "Points", "Size", "Xtra", "Settings"};
+
+// A control or button as a user knows it: its record field, its text, or its number.
+std::string ItemName(int32_t item) {
+  for (const RecordField& field : RecordFields())
+    if (field.control == item) return field.name;
+  for (const NamedButton& button : kButtons)
+    if (button.item == item) return "the button \"" + std::string(button.name) + "\"";
+  return "item " + std::to_string(item);
+}
+
+// Why a user could not act on an item of the parameter dialog as it is now, or "".
+std::string Unreachable(const simhost::DialogRecord& dialog, int32_t item) {
+  const simhost::ItemRecord* record = dialog.Item(item);
+  if (!record) return "the dialog has no item " + std::to_string(item);
+  if (!record->visible) {
+    int32_t page = PageOfControl(item);
+    if (page == 0) return ItemName(item) + " is hidden";
+    return ItemName(item) + " is on page " + kPageNames[page - 1] +
+           ", which is not shown (press \"" + kPageNames[page - 1] + "\" first)";
+  }
+  if (!record->enabled) return ItemName(item) + " is disabled";
+  return "";
+}
+
+// The user at the parameter dialog: hands the dialog manager one action at a time. A
+// check box that is already as wanted is left alone; an action the user could not do
+// closes the dialog and Check() reports it. A dialog the module opens on top (its error
+// dialog) is answered with its default button.
+class DialogUser {
+ public:
+  DialogUser(simhost::SimHost& host, const std::vector<DialogAction>& actions)
+      : host_(host), actions_(actions) {}
+
+  bool Next(const std::string& ignored, DialogAction* next) {
+    if (!ignored.empty() && problem_.empty()) problem_ = ignored;
+    if (!problem_.empty()) return false;
+    std::vector<simhost::DialogRecord> open = host_.dialogs.OpenDialogs();
+    if (open.empty()) return false;
+    if (open.back().name != kParameterDialog) {
+      *next = simhost::user::Accept();
+      return true;
+    }
+    while (next_ < actions_.size()) {
+      const DialogAction& action = actions_[next_++];
+      bool onItem = action.kind != ActionKind::kMove && action.kind != ActionKind::kClose;
+      int32_t item = action.kind == ActionKind::kAccept   ? 1
+                     : action.kind == ActionKind::kCancel ? 2
+                                                          : action.item;
+      if (onItem) {
+        problem_ = Unreachable(open.back(), item);
+        if (!problem_.empty()) return false;
+        const simhost::ItemRecord* record = open.back().Item(item);
+        if (action.kind == ActionKind::kCheck && (record->value != 0) == (action.value != 0))
+          continue;
+      }
+      *next = action;
+      return true;
+    }
+    return false;
+  }
+
+  // Throws when an action could not be done or came after the dialog closed.
+  void Check() const {
+    if (!problem_.empty())
+      throw ToolError(kExitBadSettings, "the dialog could not do this: " + problem_);
+    if (next_ < actions_.size())
+      throw ToolError(kExitBadSettings,
+                      "the dialog closed with " + std::to_string(actions_.size() - next_) +
+                          " action(s) left: nothing can follow OK, Cancel or closing it");
+  }
+
+ private:
+  simhost::SimHost& host_;
+  const std::vector<DialogAction>& actions_;
+  size_t next_ = 0;
+  std::string problem_;
+};
+
 }  // namespace
 
 void LoadModuleOrThrow(simhost::SimHost& host, const std::string& modulePath) {
@@ -76,8 +164,27 @@ void LoadModuleOrThrow(simhost::SimHost& host, const std::string& modulePath) {
 RunOutcome RunFilter(simhost::SimHost& host, const simhost::Document& doc,
                      const RunSettings& settings) {
   host.document.doc = doc;
-  if (settings.seed) host.document.random.Seed(*settings.seed);
-  if (settings.draws) host.document.random.Script(*settings.draws);
+  // Every run of the engine begins by asking the host to undo the previous one; there
+  // each run gets a seed of its own, so a result follows from its record and its seed.
+  uint64_t runs = 0, drawsBefore = 0;
+  std::optional<uint64_t> runSeed;
+  if (settings.draws) {
+    host.document.random.Script(*settings.draws);
+  } else {
+    host.document.random.Seed(settings.seed);
+    host.document.onUndo = [&] {
+      drawsBefore += host.document.random.Draws();
+      runSeed = runs++ == 0 ? settings.seed : SeedOfRun(settings.seed, runs);
+      host.document.random.Seed(*runSeed);
+    };
+  }
+  struct HookReset {
+    simhost::SimHost& host;
+    ~HookReset() {
+      host.document.onUndo = nullptr;
+      host.dialogs.liveUser = nullptr;
+    }
+  } reset{host};
   host.dialogs.ClearScripts();
 
   size_t shown = host.dialogs.Shown().size();
@@ -115,18 +222,16 @@ RunOutcome RunFilter(simhost::SimHost& host, const simhost::Document& doc,
   RunOutcome outcome;
   if (settings.useDialog) {
     if (actions.empty() || !Closes(actions.back())) actions.push_back(simhost::user::Accept());
-    host.dialogs.QueueScript(kParameterDialog, actions);
+    DialogUser user(host, actions);
+    host.dialogs.liveUser = [&](const std::string& ignored, DialogAction* next) {
+      return user.Next(ignored, next);
+    };
     shown = host.dialogs.Shown().size();
     HostErr result = host.Send(kCallerFilter, kSelectorGetParameters);
+    host.dialogs.liveUser = nullptr;
+    user.Check();
     CheckMessage(host, shown, result, "\"AI Get Parameters\"");
     outcome.cancelled = result == kHostCancelErr;
-    // An action the user could not have done (a hidden or disabled control, an item that
-    // is not there) means the script does not do what its author meant.
-    if (const simhost::DialogRecord* dialog = host.dialogs.LastShown(kParameterDialog)) {
-      std::vector<std::string> ignored = dialog->IgnoredActions();
-      if (!ignored.empty())
-        throw ToolError(kExitBadSettings, "the dialog could not do this: " + ignored.front());
-    }
   }
   if (!outcome.cancelled) {
     shown = host.dialogs.Shown().size();
@@ -144,7 +249,8 @@ RunOutcome RunFilter(simhost::SimHost& host, const simhost::Document& doc,
                                breach.detail + ")");
   outcome.doc = host.document.doc;
   outcome.record = host.HasParameters() ? host.ParameterBytes() : record;
-  outcome.draws = host.document.random.Draws();
+  outcome.draws = drawsBefore + host.document.random.Draws();
+  outcome.seed = runSeed;
   return outcome;
 }
 

@@ -28,7 +28,9 @@ struct RunSettings {
   std::vector<FieldSetting> sets;        // written into the record, or typed in the dialog
   std::vector<simhost::DialogAction> dialogActions;  // the user's own dialog script
   bool useDialog = false;                            // run "AI Get Parameters" with the dialog
-  std::optional<uint64_t> seed;
+  // Without scripted draws every filter run (each preview, and a Go that applies the
+  // settings) draws from a seed of its own: the first from this one.
+  uint64_t seed = 1;
   std::optional<std::vector<float>> draws;
 };
 
@@ -36,7 +38,10 @@ struct RunOutcome {
   simhost::Document doc;
   RecordBytes record;
   bool cancelled = false;  // the dialog was cancelled: no Go, the document unchanged
-  uint64_t draws = 0;
+  uint64_t draws = 0;      // every draw of the command, the dialog's previews included
+  // The seed of the run whose result stands: with the saved record it gives that result
+  // again. None with scripted draws, or when no run was made.
+  std::optional<uint64_t> seed;
   std::vector<std::string> warnings;  // contract breaches, ignored dialog actions
 };
 
@@ -44,7 +49,8 @@ struct RunOutcome {
 void LoadModuleOrThrow(simhost::SimHost& host, const std::string& modulePath);
 
 // One use of the filter on `doc`. Throws ToolError when the module reports an error
-// through its error dialog (with the dialog's message and code) or the draws run out.
+// through its error dialog (with the dialog's message and code), when a dialog action
+// cannot be done (naming the control and its page) or the draws run out.
 RunOutcome RunFilter(simhost::SimHost& host, const simhost::Document& doc,
                      const RunSettings& settings);
 

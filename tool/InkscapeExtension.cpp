@@ -272,10 +272,11 @@ void InstallExtension(const std::string& folder, const std::string& inx,
       throw ToolError(kExitOutput,
                       "refusing to replace " + path.string() + ": it was not written by quibmesh");
   }
-  OutputGuard guard;
-  guard.Write((fs::path(folder) / kExtensionInx).string(), inx);
+  OutputSet outputs;
+  outputs.Stage((fs::path(folder) / kExtensionInx).string(), inx);
   std::string scriptPath = (fs::path(folder) / kExtensionScript).string();
-  guard.Write(scriptPath, script);
+  outputs.Stage(scriptPath, script);
+  outputs.Commit();
   mode_t mask = ::umask(0);
   ::umask(mask);
   ::chmod(scriptPath.c_str(), 0777 & ~mask);

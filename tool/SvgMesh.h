@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "simhost/Document.h"
 
@@ -14,6 +15,8 @@ struct SvgSource;  // the parsed file and where each mesh came from
 struct SvgDocument {
   simhost::Document doc;
   std::shared_ptr<SvgSource> source;  // null for documents that did not come from SVG
+  // For each art object, the id of the mesh gradient its shape's fill names.
+  std::vector<std::string> gradientIds;
 };
 
 // Reads the file's mesh gradients as RGB meshes in artwork coordinates (y up, the

@@ -476,6 +476,8 @@ SvgDocument ReadSvg(const std::string& text, const std::string& sourceName) {
   SvgDocument result;
   result.doc = std::move(parsed.doc);
   result.source = std::move(source);
+  for (const Binding& binding : parsed.bindings)
+    result.gradientIds.push_back(binding.used.attribute("id").value());
   return result;
 }
 

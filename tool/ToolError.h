@@ -15,6 +15,7 @@ enum ExitStatus : int {
   kExitModule = 5,       // the module could not be loaded or reported an error
   kExitOutput = 6,       // an output could not be written
   kExitDraws = 7,        // the scripted random draws ran out
+  kExitInternal = 8,     // out of memory, or a fault of the tool itself
 };
 
 class ToolError : public std::runtime_error {

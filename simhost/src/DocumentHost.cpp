@@ -261,6 +261,7 @@ void DocumentHost::BeginFilterCommand() {
 }
 
 void DocumentHost::UndoChanges() {
+  if (onUndo) onUndo();
   for (auto change = journal_.rbegin(); change != journal_.rend(); ++change) {
     ArtObject& object = doc.art[change->art];
     switch (change->kind) {

@@ -20,8 +20,10 @@ class Command : public ToolTest {};
 
 // The number of random draws the run reported.
 long ReportedDraws(const std::string& out) {
-  size_t at = out.rfind(", ");
-  return at == std::string::npos ? -1 : std::stol(out.substr(at + 2));
+  size_t end = out.rfind(" random draws");
+  if (end == std::string::npos) return -1;
+  size_t start = out.rfind(' ', end - 1);
+  return std::stol(out.substr(start + 1, end - start - 1));
 }
 
 TEST_F(Command, SampleRunLeavesBeforeAndAfterPicturesAndDocuments) {
@@ -29,7 +31,7 @@ TEST_F(Command, SampleRunLeavesBeforeAndAfterPicturesAndDocuments) {
                          "-o", "after.png", "-o", "after.svg", "-o", "after.json"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("sample: 1 selected mesh filtered"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("sample: 1 of 1 selected mesh changed"), std::string::npos) << r.out;
   Picture before = DecodePng(Read("before.png")), after = DecodePng(Read("after.png"));
   ASSERT_EQ(before.width, 480);
   ASSERT_EQ(after.height, 360);
@@ -303,7 +305,7 @@ TEST_F(Command, BadInputGetsOneLineNamingTheProblemAndWritesNothing) {
       {"hidden control",
        {"run", "--dialog", "hidden.json"},
        4,
-       "the dialog could not do this: item 33 is hidden"},
+       "the dialog could not do this: randomBlend is on page Settings, which is not shown"},
       {"overwrite input",
        {"run", "in.json", "-o", "./in.json"},
        6,

@@ -1,4 +1,4 @@
-// Outputs never replace inputs and appear whole or not at all.
+// Outputs never replace inputs and appear all together or not at all.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,43 +22,99 @@ class FileIO : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  void Put(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   fs::path dir_;
 };
 
 TEST_F(FileIO, RefusesToWriteOverAnInputByAnyName) {
-  std::ofstream(Path("in.json")) << "original";
-  OutputGuard guard;
-  guard.ProtectInput(Path("in.json"));
+  Put("in.json", "original");
+  OutputSet outputs;
+  outputs.ProtectInput(Path("in.json"));
   fs::create_directories(dir_ / "sub");
-  for (const std::string& alias : {Path("in.json"), Path("sub/../in.json"), Path("./in.json")}) {
+  fs::create_symlink(Path("in.json"), Path("link.json"));
+  for (const std::string& alias :
+       {Path("in.json"), Path("sub/../in.json"), Path("./in.json"), Path("link.json")}) {
     try {
-      guard.Write(alias, "replaced");
-      ADD_FAILURE() << "wrote " << alias;
+      outputs.Stage(alias, "replaced");
+      ADD_FAILURE() << "staged " << alias;
     } catch (const ToolError& error) {
       EXPECT_EQ(error.status(), kExitOutput);
       EXPECT_NE(std::string(error.what()).find("refusing to overwrite the input"),
                 std::string::npos);
     }
   }
-  fs::create_symlink(Path("in.json"), Path("link.json"));
-  EXPECT_THROW(guard.Write(Path("link.json"), "replaced"), ToolError);
   EXPECT_EQ(clitest::ReadBytes(Path("in.json")), "original");
 }
 
-TEST_F(FileIO, WritesWholeFilesAndLeavesNoTemporaries) {
-  OutputGuard guard;
-  guard.Write(Path("out.svg"), "first");
-  guard.Write(Path("out.svg"), "second, longer");
-  EXPECT_EQ(clitest::ReadBytes(Path("out.svg")), "second, longer");
-  size_t files = 0;
-  for (const auto& entry : fs::directory_iterator(dir_)) files += entry.is_regular_file();
-  EXPECT_EQ(files, 1u);
-  EXPECT_THROW(guard.Write(Path("missing/out.svg"), "x"), ToolError);
+TEST_F(FileIO, StagedOutputsAppearOnlyOnCommit) {
+  Put("old.svg", "old");
+  {
+    OutputSet outputs;
+    outputs.Stage(Path("out.svg"), "first");
+    outputs.Stage(Path("old.svg"), "second, longer");
+    EXPECT_FALSE(fs::exists(Path("out.svg")));
+    EXPECT_EQ(clitest::ReadBytes(Path("old.svg")), "old");
+    outputs.Commit();
+  }
+  EXPECT_EQ(clitest::ReadBytes(Path("out.svg")), "first");
+  EXPECT_EQ(clitest::ReadBytes(Path("old.svg")), "second, longer");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"old.svg", "out.svg"}));
 }
 
-TEST_F(FileIO, NamesAMissingOrUnreadableInput) {
+TEST_F(FileIO, AFailedLastOutputLeavesNoneOfTheOthers) {
+  Put("kept.json", "kept");
+  {
+    OutputSet outputs;
+    outputs.Stage(Path("a.json"), "a");
+    outputs.Stage(Path("kept.json"), "new");
+    EXPECT_THROW(outputs.Stage(Path("missing/c.json"), "c"), ToolError);
+  }  // the command ends with the error: nothing is committed
+  EXPECT_EQ(Names(), (std::vector<std::string>{"kept.json"}));
+  EXPECT_EQ(clitest::ReadBytes(Path("kept.json")), "kept");
+}
+
+TEST_F(FileIO, ARenameThatFailsTakesBackTheOnesBeforeIt) {
+  Put("kept.json", "kept");
+  OutputSet outputs;
+  outputs.Stage(Path("new.json"), "new");
+  outputs.Stage(Path("kept.json"), "replaced");
+  outputs.Stage(Path("late.json"), "late");
+  fs::create_directories(dir_ / "late.json" / "inside");  // a folder now stands there
+  try {
+    outputs.Commit();
+    ADD_FAILURE() << "committed over a folder";
+  } catch (const ToolError& error) {
+    EXPECT_EQ(error.status(), kExitOutput);
+    EXPECT_NE(std::string(error.what()).find("no output was written"), std::string::npos);
+  }
+  EXPECT_FALSE(fs::exists(Path("new.json")));
+  EXPECT_EQ(clitest::ReadBytes(Path("kept.json")), "kept");
+  fs::remove_all(dir_ / "late.json");
+}
+
+TEST_F(FileIO, StagingRemovesWhatAKilledCommandLeftBehind) {
+  // A process id above the kernel's limit is never running.
+  Put(".out.png.quibmesh-2147483646-abcdef", "left behind");
+  Put(".other.png.quibmesh-2147483646-abcdef", "another output's");
+  OutputSet outputs;
+  outputs.Stage(Path("out.png"), "picture");
+  outputs.Commit();
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{".other.png.quibmesh-2147483646-abcdef", "out.png"}));
+}
+
+TEST_F(FileIO, NamesAMissingUnreadableOrHugeInput) {
   const std::string missing = Path("nope.json");
-  for (const std::string& path : {missing, dir_.string()}) {
+  for (const std::string& path : {missing, dir_.string(), std::string("/dev/zero")}) {
     try {
       ReadFileText(path);
       ADD_FAILURE() << "read " << path;
@@ -68,6 +124,11 @@ TEST_F(FileIO, NamesAMissingOrUnreadableInput) {
           << error.what();
     }
   }
+}
+
+TEST_F(FileIO, AFifoWithoutWriterReadsAsEmpty) {
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  EXPECT_EQ(ReadFileText(Path("fifo")), "");
 }
 
 }  // namespace

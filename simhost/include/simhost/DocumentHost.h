@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -74,6 +75,8 @@ class DocumentHost {
   // order, every change journalled since then.
   void BeginFilterCommand();
   void UndoChanges();
+  // Called first thing when the module asks for its changes to be undone.
+  std::function<void()> onUndo;
   size_t JournalSize() const { return journal_.size(); }
 
   // Called by the host after PluginMain returns: records a breach for every vertex

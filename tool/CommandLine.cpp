@@ -1,0 +1,140 @@
+#include "CommandLine.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "DocumentJson.h"
+#include "RecordFields.h"
+#include "Sample.h"
+#include "ToolError.h"
+
+namespace quibtool {
+namespace fs = std::filesystem;
+
+void AddVersion(CLI::App* app) {
+  app->add_flag_callback(
+      "--version",
+      [] {
+        std::cout << "quibmesh " QUIB_VERSION "\n";
+        throw CLI::Success();
+      },
+      "print the version and exit");
+}
+
+CLI::Option* OneValue(CLI::Option* option) {
+  return option->expected(1)->allow_extra_args(false)->take_all();
+}
+
+void Warn(const std::vector<std::string>& warnings) {
+  for (const std::string& warning : warnings) std::cerr << "quibmesh: warning: " << warning << "\n";
+}
+
+std::string FindModule(const std::string& given) {
+  if (!given.empty()) return given;
+  if (const char* env = std::getenv("QUIB_MODULE"); env && *env) return env;
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    for (const char* name : {"QuibMesh.so", "../QuibMesh.so"}) {
+      fs::path beside = self.parent_path() / name;
+      if (fs::exists(beside, ec)) return beside.string();
+    }
+  }
+  return QUIB_DEFAULT_MODULE;
+}
+
+std::string InputLabel(const std::string& path) {
+  if (path.empty()) return "sample";
+  return path == kStdStream ? "stdin" : path;
+}
+
+Input ReadInput(const std::string& path) {
+  Input input;
+  input.path = path;
+  if (path.empty()) {
+    input.name = "sample";
+    input.document.doc = SampleDocument();
+    return input;
+  }
+  input.name = path == kStdStream ? "stdin" : fs::path(path).stem().string();
+  std::string text = ReadFileText(path);
+  std::string ext = Extension(path);
+  size_t first = text.find_first_not_of(" \t\r\n");
+  input.svg = ext == "svg" || (ext != "json" && first != std::string::npos && text[first] == '<');
+  if (input.svg)
+    input.document = ReadSvg(text, InputLabel(path));
+  else
+    input.document.doc = ReadDocumentJson(text, InputLabel(path));
+  return input;
+}
+
+// The meshes the user named with --select become the selection, and only they.
+void SelectById(Input& input, const std::vector<std::string>& ids) {
+  if (ids.empty()) return;
+  std::vector<simhost::ArtObject>& art = input.document.doc.art;
+  for (simhost::ArtObject& object : art) object.selected = false;
+  for (const std::string& id : ids) {
+    bool found = false;
+    for (size_t n = 0; n < art.size(); ++n) {
+      bool named = art[n].id == id ||
+                   (n < input.document.gradientIds.size() && input.document.gradientIds[n] == id);
+      if (named && art[n].type == kHostArtTypeMesh) art[n].selected = found = true;
+    }
+    if (!found)
+      throw ToolError(kExitBadSettings, InputLabel(input.path) + ": --select " + id +
+                                            ": no mesh, and no shape painted with one, has "
+                                            "this id");
+  }
+}
+
+void SettingOptions::Add(CLI::App* app) {
+  OneValue(app->add_option("--record", record,
+                           "start from a saved record (JSON, or the raw 196 bytes)"));
+  OneValue(app->add_option("--preset", preset, "choose a preset in the dialog, by name or number"));
+  OneValue(app->add_option("--set", sets,
+                           "FIELD=VALUE: give a setting by its record name (repeatable)"));
+  OneValue(app->add_option("--select", selects,
+                           "filter only the mesh with this SVG or document id (repeatable)"));
+  OneValue(app->add_option("--dialog", dialog, "play a JSON script of user actions in the dialog"));
+  OneValue(
+      app->add_option("--seed", seed, "seed of the host's random numbers (default: a new one)"));
+  OneValue(app->add_option("--draws", draws, "scripted random draws, one number per line"));
+  OneValue(app->add_option("--module", module,
+                           "the module file (default: the one built with the tool)"));
+}
+
+RunSettings SettingOptions::Read(OutputSet& outputs) const {
+  RunSettings settings;
+  if (!record.empty()) {
+    outputs.ProtectInput(record);
+    settings.record = ReadRecord(ReadFileText(record), record);
+  }
+  if (!preset.empty()) {
+    settings.preset = FindPreset(preset);
+    if (!settings.preset)
+      throw ToolError(kExitBadSettings, "unknown preset \"" + preset + "\" (see quibmesh presets)");
+  }
+  for (const std::string& set : sets) {
+    size_t equals = set.find('=');
+    if (equals == std::string::npos)
+      throw ToolError(kExitBadSettings, "--set " + set + ": expected FIELD=VALUE");
+    std::string name = set.substr(0, equals);
+    const RecordField* field = FindField(name);
+    if (!field)
+      throw ToolError(kExitBadSettings, "unknown field \"" + name + "\" (see quibmesh fields)");
+    settings.sets.push_back({field, ParseFieldValue(*field, set.substr(equals + 1))});
+  }
+  if (!dialog.empty()) {
+    outputs.ProtectInput(dialog);
+    settings.dialogActions = ReadDialogScript(ReadFileText(dialog), dialog);
+  }
+  settings.useDialog = settings.preset.has_value() || !dialog.empty();
+  if (!draws.empty()) {
+    outputs.ProtectInput(draws);
+    settings.draws = ReadDraws(ReadFileText(draws), draws);
+  }
+  return settings;
+}
+
+}  // namespace quibtool
