@@ -3,16 +3,8 @@
 #include <algorithm>
 
 #include "MeshDialog.h"
+#include "Numbers.h"
 #include "SuiteTable.h"
-
-namespace {
-
-float Single(double value) { return static_cast<float>(value); }
-
-// The next random real r, 0 <= r < 1, widened for the arithmetic that uses it.
-double Draw() { return double(sRandom->FloatRnd()); }
-
-}  // namespace
 
 void StoreDialogBounds(DlgDialogRef dialog, MeshParams* record) {
   HostIntRect bounds{0, 0, 0, 0};
@@ -36,7 +28,7 @@ void HOSTAPI ZoomNotify(DlgItemRef item, DlgNotifierRef) {
   record->viewZoom = value;
   HostViewRef view = nullptr;
   sDocumentView->GetNthView(0, &view);
-  sDocumentView->SetZoom(view, Single(double(value) * double(0.01f)));
+  sDocumentView->SetZoom(view, Single(double(value) * kHundredth));
 }
 
 void HOSTAPI PageButtonNotify(DlgItemRef item, DlgNotifierRef) {

@@ -15,7 +15,7 @@ double Ratio(double numerator, double divisor) { return divisor == 0 ? 0 : numer
 double InnerValue(const ColorModeInput& in) {
   double cx = in.centre.h, cy = in.centre.v;
   float w = sRealMath->RealSqrt(Single(cy * cy + cx * cx));
-  if (w == 0) w = 0.01f;
+  if (w == 0) w = kHundredth;
   double dx = double(in.anchor.h) - in.runningCentre.h;
   double dy = double(in.anchor.v) - in.runningCentre.v;
   return double(sRealMath->RealSqrt(Single(dx * dx + dy * dy))) / w;
@@ -53,8 +53,8 @@ double ModeValue(int32_t mode, const ColorModeInput& in, float carried) {
     case 12:  // Flow
       return j % 3 == 0 ? 1 : j % 3 == 1 ? 0.5 : double(carried);
     case 13: {  // Random jitter: from 0.5 to 1.5
-      double r1 = sRandom->FloatRnd();
-      double r2 = sRandom->FloatRnd();
+      double r1 = Draw();
+      double r2 = Draw();
       double sigma = r1 > 0.5 ? -0.5 : 0.5;
       return r2 * sigma + 1;
     }

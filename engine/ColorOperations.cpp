@@ -119,7 +119,7 @@ void ApplyColorOperation(HostColor* color, float p, const MeshParams& record, co
     double f = p;
     if (record.randomColors && operation >= 0 && operation <= 6 && operation != 3 &&
         operation != 4) {
-      f = double(sRandom->FloatRnd()) * p;
+      f = Draw() * p;
     }
     switch (operation) {
       case 0:  // Color tweak
@@ -130,12 +130,12 @@ void ApplyColorOperation(HostColor* color, float p, const MeshParams& record, co
         w[ch.working] = Single(f * k - c);
         break;
       case 3: {  // Total random
-        double r = sRandom->FloatRnd();
+        double r = Draw();
         w[ch.working] = Single(ch.black ? r * p * kThird : r * p);
         break;
       }
       case 4: {  // Random swap
-        double r = sRandom->FloatRnd();
+        double r = Draw();
         w[ch.working] = Single(ch.black ? 1 - r * p * kThird : 1 - r * p);
         break;
       }

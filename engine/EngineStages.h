@@ -5,15 +5,9 @@
 #pragma once
 
 #include "HostSuites.h"
+#include "Numbers.h"
 
 struct MeshParams;
-
-// The single-precision constants of the engine, applied by multiplication.
-constexpr float kHundredth = 0.01f;         // 0x3C23D70A
-constexpr float kOver255 = 0.00392156886f;  // 0x3B808081, nearest to 1/255
-constexpr float kThird = 0.333333343f;      // 0x3EAAAAAB, nearest to 1/3
-
-inline float Single(double x) { return static_cast<float>(x); }
 
 // Values prepared once per run from the record and the document.
 struct RunValues {

@@ -8,8 +8,6 @@
 
 namespace {
 
-double Draw() { return sRandom->FloatRnd(); }
-
 // One part of the object's move: with randomShift, a sign draw and a factor draw.
 float Shift(float amount, bool random) {
   if (!random) return amount;

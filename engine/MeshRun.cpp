@@ -1,6 +1,7 @@
-// The engine run: per-run values, the selection cache, the order in which objects and
-// vertices are visited, the isolation filters, the random gates and mode picks, and the
-// running products that the stages use.
+// The engine run: per-run values, the order in which objects and vertices are visited,
+// the isolation filters, the random gates and mode picks, and the running products that
+// the stages use. The stages' input records are filled member by member, by name, so
+// that two fields of one type cannot change places unseen.
 #include <cmath>
 #include <utility>
 
@@ -13,10 +14,10 @@
 namespace {
 
 // A coin flip opens when the draw is greater than 0.5.
-bool CoinFlip() { return double(sRandom->FloatRnd()) > 0.5; }
+bool CoinFlip() { return Draw() > 0.5; }
 
 int32_t PickMode(bool random, int32_t fixed, int32_t count) {
-  int32_t mode = random ? int32_t(std::trunc(double(sRandom->FloatRnd()) * count)) : fixed;
+  int32_t mode = random ? int32_t(std::trunc(Draw() * count)) : fixed;
   return mode > count - 1 ? count - 1 : mode;
 }
 
@@ -81,18 +82,19 @@ HostErr VisitVertex(Run& run, Object& obj, int32_t i, int32_t j, bool outerColor
   sMeshVertex->GetColor(vertex, &color);
   sMeshVertex->GetPoint(vertex, &anchor);
 
-  ColorModeInput colorIn{i,
-                         j,
-                         obj.ni,
-                         obj.nj,
-                         anchor,
-                         obj.startBounds.left,
-                         obj.startBounds.bottom,
-                         obj.centre,
-                         obj.runningCentre,
-                         vertex,
-                         ci,
-                         cj};
+  ColorModeInput colorIn{};
+  colorIn.i = i;
+  colorIn.j = j;
+  colorIn.ni = obj.ni;
+  colorIn.nj = obj.nj;
+  colorIn.anchor = anchor;
+  colorIn.left = obj.startBounds.left;
+  colorIn.bottom = obj.startBounds.bottom;
+  colorIn.centre = obj.centre;
+  colorIn.runningCentre = obj.runningCentre;
+  colorIn.vertex = vertex;
+  colorIn.ci = ci;
+  colorIn.cj = cj;
   const float p = ComputeColorModeValue(obj.colorMode, colorIn, &run.carriedWeight);
   ApplyColorOperation(&color, p, r, run.values, obj.previous, &run.working);
   for (int n = 0; n < 4; ++n) obj.previous[n] = color.c[n];
@@ -107,12 +109,30 @@ HostErr VisitVertex(Run& run, Object& obj, int32_t i, int32_t j, bool outerColor
   const HostRealPoint centre = PointStageCentre(bounds, &width, &height);
   obj.runningCentre = centre;
   const float s = Single(double(gj) * gi);
-  DisplacementInput pointIn{obj.pointMode, r.jitterX, r.jitterY, i,     j, obj.ni, obj.nj, s, p,
-                            &color,        width,     height,    centre};
+  DisplacementInput pointIn{};
+  pointIn.mode = obj.pointMode;
+  pointIn.jitterX = r.jitterX;
+  pointIn.jitterY = r.jitterY;
+  pointIn.i = i;
+  pointIn.j = j;
+  pointIn.ni = obj.ni;
+  pointIn.nj = obj.nj;
+  pointIn.s = s;
+  pointIn.p = p;
+  pointIn.color = &color;
+  pointIn.width = width;
+  pointIn.height = height;
+  pointIn.centre = centre;
   const HostRealPoint d = ComputeDisplacement(pointIn);
   ComputeTarget(r.interpolationTarget, bounds, centre, run.values, &obj.target);
-  TangentInput tangentIn{
-      obj.art, vertex, obj.tangentMode, d, obj.target, run.values.t, outerPosition && positionGate};
+  TangentInput tangentIn{};
+  tangentIn.art = obj.art;
+  tangentIn.vertex = vertex;
+  tangentIn.mode = obj.tangentMode;
+  tangentIn.d = d;
+  tangentIn.target = obj.target;
+  tangentIn.t = run.values.t;
+  tangentIn.store = outerPosition && positionGate;
   return ApplyTangentMode(tangentIn, &obj.runningCentre);
 }
 
@@ -176,8 +196,8 @@ HostErr RunMeshEngine(MeshParams* record, bool* documentChanged) {
   if (documentChanged) *documentChanged = true;
   if (gGlobals->selectionCount == -1) GatherSelection();
 
-  const double r1 = sRandom->FloatRnd();
-  const double r2 = sRandom->FloatRnd();
+  const double r1 = Draw();
+  const double r2 = Draw();
   run.values.randomPoint = {Single(r1 * setup.height), Single(r2 * setup.width)};
 
   for (int32_t k = gGlobals->selectionCount - 1; k >= 0; --k) {

@@ -5,7 +5,6 @@
 
 namespace {
 
-double Draw() { return sRandom->FloatRnd(); }
 // +1 when the draw is greater than 0.5, -1 otherwise (0.5 included).
 double Sign(double r) { return r > 0.5 ? 1 : -1; }
 bool Odd(int32_t n) { return n % 2 == 1; }
@@ -23,7 +22,7 @@ double ColorValue(const HostColor& color) {
     case kHostColorCustom:
       return color.c[1].value;
     case kHostColorRGB:
-      return (double(color.c[0].value) + color.c[1].value + color.c[2].value) * 0.33333334f;
+      return (double(color.c[0].value) + color.c[1].value + color.c[2].value) * kThird;
     default:
       return 0;
   }
@@ -32,9 +31,9 @@ double ColorValue(const HostColor& color) {
 // Modes 15 and 16 measure from the displacement being built, not from the vertex.
 HostRealPoint RadialShift(const DisplacementInput& in, bool zoom) {
   float hw = Single(double(in.width) * 0.5);
-  if (hw == 0) hw = 0.01f;
+  if (hw == 0) hw = kHundredth;
   float hh = Single(double(in.height) * 0.5);
-  if (hh == 0) hh = 0.01f;
+  if (hh == 0) hh = kHundredth;
   HostRealPoint d{0, 0};
   double g = sRealMath->PointDistance(&d, &in.centre);
   double sx = !zoom || d.h > in.centre.h ? 1 : -1;
