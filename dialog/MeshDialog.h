@@ -8,9 +8,10 @@
 #include "HostSuites.h"
 #include "MeshParams.h"
 #include "ParamFields.h"
+#include "ResourceIds.h"
 
 #define kMeshDialogName "Quib_Mesh"
-enum { kMeshDialogResource = 16100, kMeshDialogWidth = 520, kMeshDialogHeight = 210 };
+enum { kMeshDialogResource = QUIB_MESH_DIALOG_ID, kMeshDialogWidth = 520, kMeshDialogHeight = 210 };
 
 // Fixed item numbers.
 enum MeshItem : int32_t {

@@ -2,8 +2,9 @@
 #pragma once
 
 #include "HostSuites.h"
+#include "ResourceIds.h"
 
-enum { kAboutDialogId = 16050 };
+enum { kAboutDialogId = QUIB_ABOUT_DIALOG_ID };
 
 // Shows the box; answers 0 whatever the box returns.
 HostErr HandleAbout(PluginMessage* message);

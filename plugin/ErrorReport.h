@@ -3,10 +3,11 @@
 #pragma once
 
 #include "HostSuites.h"
+#include "ResourceIds.h"
 
 // Error list: code entries at odd indexes, each followed by its sentence; it ends at
 // the first empty entry, and its last sentence is the one for unknown codes.
-enum { kErrorStringList = 16050, kErrorDialogId = 16051 };
+enum { kErrorStringList = QUIB_ERROR_STRINGS_ID, kErrorDialogId = QUIB_ERROR_DIALOG_ID };
 
 // What the error dialog shows: the sentence, then the code as text.
 struct ErrorText {
