@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ToolError.h"
+#include "simhost/Text.h"
 
 namespace quibtool {
 namespace {
@@ -164,17 +165,8 @@ const std::vector<PopupList> kLists = {
       " Mesh top", " Mesh left", " Mesh right", " Accumulate 1", " Accumulate 2", " Accumulate 3"}},
 };
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-std::string Trim(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t");
-  if (begin == std::string::npos) return "";
-  size_t end = text.find_last_not_of(" \t");
-  return text.substr(begin, end - begin + 1);
-}
+using simhost::Lower;
+using simhost::Trim;
 
 // A whole-string number, or nothing.
 std::optional<double> ParseNumber(const std::string& text) {

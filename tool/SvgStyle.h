@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "HostBasic.h"
+#include "simhost/Text.h"
 
 namespace quibtool {
 
@@ -42,7 +43,7 @@ extern const char* const kCssBlend[16];
 
 // The element's name without its namespace prefix.
 std::string LocalName(const pugi::xml_node& node);
-std::string Trim(const std::string& text);
+using simhost::Trim;
 // The shortest text that reads back to the same 32-bit real.
 std::string Number(double value);
 // Numbers of a list such as "1,2 3e1 -4"; false when something else stands in it.

@@ -3,8 +3,6 @@
 // import tables also with objdump, so that neither reader alone decides.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -14,12 +12,15 @@
 #include "TestSupport.h"
 #include "WindowsSupport.h"
 #include "simhost/PeResources.h"
+#include "simhost/Text.h"
 
 namespace {
 
 class ModuleFile : public ::testing::Test {
  protected:
   void SetUp() override {
+    const std::string missing = quibwin::WindowsBuildMissing();
+    if (!missing.empty()) GTEST_SKIP() << missing;
     path_ = quibwin::WindowsModulePath();
     ASSERT_TRUE(std::ifstream(path_).good())
         << path_ << " does not exist: build the windows preset first "
@@ -32,11 +33,7 @@ class ModuleFile : public ::testing::Test {
   simhost::ModuleResources resources_;
 };
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
-  return text;
-}
+using simhost::Lower;
 
 TEST_F(ModuleFile, IsA32BitDllForIntel386) {
   EXPECT_EQ(image_.machine, simhost::kPeMachineI386);
