@@ -92,6 +92,8 @@ std::string WinePath(std::string path) {
 }
 
 TEST(EndToEnd, WineRunOfTheShippedModuleMatchesTheNativeRun) {
+  const std::string missing = quibwin::WindowsBuildMissing();
+  if (!missing.empty()) GTEST_SKIP() << missing;
   const std::string runner = quibwin::WindowsBuildFile("quib_scenarios.exe");
   const std::string module = quibwin::WindowsModulePath();
   ASSERT_TRUE(std::ifstream(runner).good()) << runner << " missing: build the windows preset";

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 namespace quibwin {
 
@@ -14,6 +15,14 @@ std::string WindowsBuildFile(const std::string& name) {
 std::string WindowsModulePath() {
   if (const char* path = std::getenv("QUIB_WINDOWS_MODULE")) return path;
   return WindowsBuildFile("QuibMesh.aip");
+}
+
+std::string WindowsBuildMissing() {
+  if (std::getenv("QUIB_WINDOWS_MODULE") != nullptr) return "";
+  const std::string module = WindowsModulePath();
+  if (std::ifstream(module).good()) return "";
+  return module + " does not exist: this tree was built without the windows preset " +
+         "(cmake --preset windows && cmake --build --preset windows)";
 }
 
 int RunCommand(const std::string& command, std::string& output) {
