@@ -3,85 +3,25 @@
 
 #include <cstddef>
 #include <cstring>
-#include <type_traits>
 
 #include "MeshParams.h"
 #include "RecordFields.h"
+#include "RecordSupport.h"
 #include "ToolError.h"
 
 namespace quibtool {
 namespace {
 
-struct ModuleField {
-  const char* name;
-  size_t offset;
-  bool isFloat;
-};
-
-#define QUIB_FIELD(n) \
-  { #n, offsetof(MeshParams, n), std::is_same_v < decltype(MeshParams::n), float> }
-const ModuleField kModuleFields[] = {
-    QUIB_FIELD(interpolation),
-    QUIB_FIELD(channel1),
-    QUIB_FIELD(channel2),
-    QUIB_FIELD(channel3),
-    QUIB_FIELD(channel4),
-    QUIB_FIELD(jitterX),
-    QUIB_FIELD(jitterY),
-    QUIB_FIELD(scaleX),
-    QUIB_FIELD(scaleY),
-    QUIB_FIELD(angle),
-    QUIB_FIELD(brightness),
-    QUIB_FIELD(moveX),
-    QUIB_FIELD(moveY),
-    QUIB_FIELD(colorNodeFactorI),
-    QUIB_FIELD(colorNodeFactorJ),
-    QUIB_FIELD(pointNodeFactorI),
-    QUIB_FIELD(pointNodeFactorJ),
-    QUIB_FIELD(swapNode),
-    QUIB_FIELD(wrap),
-    QUIB_FIELD(randomColors),
-    QUIB_FIELD(randomAngle),
-    QUIB_FIELD(randomScale),
-    QUIB_FIELD(interpolationTarget),
-    QUIB_FIELD(preset),
-    QUIB_FIELD(page),
-    QUIB_FIELD(colorMode),
-    QUIB_FIELD(colorOperation),
-    QUIB_FIELD(pointMode),
-    QUIB_FIELD(tangentMode),
-    QUIB_FIELD(isolateNodeI),
-    QUIB_FIELD(isolateNodeJ),
-    QUIB_FIELD(randomOpacity),
-    QUIB_FIELD(randomBlend),
-    QUIB_FIELD(randomShift),
-    QUIB_FIELD(randomApplyColor1),
-    QUIB_FIELD(randomApplyColor2),
-    QUIB_FIELD(randomApplyJitter1),
-    QUIB_FIELD(randomApplyJitter2),
-    QUIB_FIELD(randomColorCombo),
-    QUIB_FIELD(randomJitterCombos),
-    QUIB_FIELD(viewZoom),
-    QUIB_FIELD(preview),
-    QUIB_FIELD(fromGo),
-    QUIB_FIELD(previewShown),
-    QUIB_FIELD(dialogLeft),
-    QUIB_FIELD(dialogTop),
-    QUIB_FIELD(dialogRight),
-    QUIB_FIELD(dialogBottom),
-    QUIB_FIELD(dialogBoundsValid),
-};
-#undef QUIB_FIELD
-
 TEST(RecordTable, MatchesTheModulesLayoutFieldByField) {
   const std::vector<RecordField>& fields = RecordFields();
-  ASSERT_EQ(fields.size(), std::size(kModuleFields));
+  const std::vector<quibtest::FieldInfo>& moduleFields = quibtest::RecordFieldsOfModule();
+  ASSERT_EQ(fields.size(), moduleFields.size());
   static_assert(kRecordSize == sizeof(MeshParams));
   for (size_t n = 0; n < fields.size(); ++n) {
-    SCOPED_TRACE(kModuleFields[n].name);
-    EXPECT_STREQ(fields[n].name, kModuleFields[n].name);
-    EXPECT_EQ(fields[n].offset, kModuleFields[n].offset);
-    EXPECT_EQ(fields[n].type == FieldType::kFloat, kModuleFields[n].isFloat);
+    SCOPED_TRACE(moduleFields[n].name);
+    EXPECT_STREQ(fields[n].name, moduleFields[n].name);
+    EXPECT_EQ(fields[n].offset, moduleFields[n].offset);
+    EXPECT_EQ(fields[n].type == FieldType::kFloat, moduleFields[n].real);
   }
 }
 

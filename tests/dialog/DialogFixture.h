@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MeshParams.h"
+#include "RecordSupport.h"
 #include "TestSupport.h"
 #include "simhost/DocumentBuilder.h"
 
@@ -20,70 +21,12 @@ inline std::vector<int32_t> AllPageItems() {
   return {23, 64, 1, 2, 80, 81, 3, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139};
 }
 
-// The record's fields by name, for comparisons that say which field differs.
-struct FieldInfo {
-  const char* name;
-  size_t offset;
-  bool real;
-};
+using quibtest::Bytes;
+using quibtest::FieldInfo;
+using quibtest::FirstUseRecord;
 
-#define QUIB_FIELD(name, real) \
-  { #name, offsetof(MeshParams, name), real }
-inline const std::vector<FieldInfo>& Fields() {
-  static const std::vector<FieldInfo> fields = {
-      QUIB_FIELD(interpolation, true),
-      QUIB_FIELD(channel1, true),
-      QUIB_FIELD(channel2, true),
-      QUIB_FIELD(channel3, true),
-      QUIB_FIELD(channel4, true),
-      QUIB_FIELD(jitterX, true),
-      QUIB_FIELD(jitterY, true),
-      QUIB_FIELD(scaleX, true),
-      QUIB_FIELD(scaleY, true),
-      QUIB_FIELD(angle, true),
-      QUIB_FIELD(brightness, true),
-      QUIB_FIELD(moveX, true),
-      QUIB_FIELD(moveY, true),
-      QUIB_FIELD(colorNodeFactorI, true),
-      QUIB_FIELD(colorNodeFactorJ, true),
-      QUIB_FIELD(pointNodeFactorI, true),
-      QUIB_FIELD(pointNodeFactorJ, true),
-      QUIB_FIELD(swapNode, false),
-      QUIB_FIELD(wrap, false),
-      QUIB_FIELD(randomColors, false),
-      QUIB_FIELD(randomAngle, false),
-      QUIB_FIELD(randomScale, false),
-      QUIB_FIELD(interpolationTarget, false),
-      QUIB_FIELD(preset, false),
-      QUIB_FIELD(page, false),
-      QUIB_FIELD(colorMode, false),
-      QUIB_FIELD(colorOperation, false),
-      QUIB_FIELD(pointMode, false),
-      QUIB_FIELD(tangentMode, false),
-      QUIB_FIELD(isolateNodeI, false),
-      QUIB_FIELD(isolateNodeJ, false),
-      QUIB_FIELD(randomOpacity, false),
-      QUIB_FIELD(randomBlend, false),
-      QUIB_FIELD(randomShift, false),
-      QUIB_FIELD(randomApplyColor1, false),
-      QUIB_FIELD(randomApplyColor2, false),
-      QUIB_FIELD(randomApplyJitter1, false),
-      QUIB_FIELD(randomApplyJitter2, false),
-      QUIB_FIELD(randomColorCombo, false),
-      QUIB_FIELD(randomJitterCombos, false),
-      QUIB_FIELD(viewZoom, true),
-      QUIB_FIELD(preview, false),
-      QUIB_FIELD(fromGo, false),
-      QUIB_FIELD(previewShown, false),
-      QUIB_FIELD(dialogLeft, false),
-      QUIB_FIELD(dialogTop, false),
-      QUIB_FIELD(dialogRight, false),
-      QUIB_FIELD(dialogBottom, false),
-      QUIB_FIELD(dialogBoundsValid, false),
-  };
-  return fields;
-}
-#undef QUIB_FIELD
+// The record's fields by name, for comparisons that say which field differs.
+inline const std::vector<FieldInfo>& Fields() { return quibtest::RecordFieldsOfModule(); }
 
 inline std::string FieldText(const MeshParams& p, const FieldInfo& field) {
   const char* raw = reinterpret_cast<const char*>(&p) + field.offset;
@@ -118,28 +61,6 @@ inline std::string Differences(const MeshParams& expected, const MeshParams& act
 inline std::vector<std::string> RunAndPosition() {
   return {"fromGo",      "previewShown", "dialogLeft",       "dialogTop",
           "dialogRight", "dialogBottom", "dialogBoundsValid"};
-}
-
-// The first-use record, written out here so that the module's own defaults are checked.
-inline MeshParams FirstUseRecord() {
-  MeshParams p;
-  std::memset(&p, 0, sizeof p);
-  p.interpolation = 100;
-  p.channel1 = 45;
-  p.scaleX = p.scaleY = 100;
-  p.brightness = 100;
-  p.colorNodeFactorI = p.colorNodeFactorJ = p.pointNodeFactorI = p.pointNodeFactorJ = 100;
-  p.page = 1;
-  p.colorMode = 1;
-  p.isolateNodeI = p.isolateNodeJ = -1;
-  p.viewZoom = 100;
-  p.preview = 1;
-  return p;
-}
-
-inline std::vector<uint8_t> Bytes(const MeshParams& p) {
-  const uint8_t* raw = reinterpret_cast<const uint8_t*>(&p);
-  return std::vector<uint8_t>(raw, raw + sizeof p);
 }
 
 inline bool SameDocument(const simhost::Document& a, const simhost::Document& b) {

@@ -12,19 +12,7 @@ namespace user = simhost::user;
 TEST_F(EngineTest, AFirstRecordHoldsTheFirstUseDefaults) {
   host().dialogs.QueueScript("Quib_Mesh", {user::Cancel()});
   ASSERT_EQ(host().Send(kCallerFilter, kSelectorGetParameters), kHostCancelErr);
-  MeshParams expected;
-  std::memset(&expected, 0, sizeof expected);
-  expected.interpolation = 100;
-  expected.channel1 = 45;
-  expected.scaleX = expected.scaleY = 100;
-  expected.brightness = 100;
-  expected.colorNodeFactorI = expected.colorNodeFactorJ = 100;
-  expected.pointNodeFactorI = expected.pointNodeFactorJ = 100;
-  expected.page = 1;
-  expected.colorMode = 1;
-  expected.isolateNodeI = expected.isolateNodeJ = -1;
-  expected.viewZoom = 100;
-  expected.preview = 1;
+  const MeshParams expected = quibtest::FirstUseRecord();
   const MeshParams kept = Kept();
   EXPECT_EQ(std::memcmp(&kept, &expected, sizeof kept), 0);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MeshParams.h"
+#include "RecordSupport.h"
 #include "TestSupport.h"
 #include "simhost/DocumentBuilder.h"
 
@@ -15,20 +16,11 @@ namespace enginetest {
 // A record under which a Go leaves every mesh exactly as it was: no colour amount, no
 // displacement, no interpolation toward the target, an identity transform.
 inline MeshParams NeutralParams() {
-  MeshParams p;
-  std::memset(&p, 0, sizeof p);
-  p.interpolation = 100;
-  p.scaleX = p.scaleY = 100;
-  p.brightness = 100;
-  p.colorNodeFactorI = p.colorNodeFactorJ = 100;
-  p.pointNodeFactorI = p.pointNodeFactorJ = 100;
-  p.page = 1;
+  MeshParams p = quibtest::FirstUseRecord();
+  p.channel1 = 0;
   p.colorMode = 0;
-  p.colorOperation = 0;
   p.pointMode = 11;  // shift by the jitter amounts, which are 0
-  p.tangentMode = 0;
-  p.isolateNodeI = p.isolateNodeJ = -1;
-  p.viewZoom = 100;
+  p.preview = 0;
   return p;
 }
 
@@ -42,10 +34,7 @@ struct CaseName {
 
 using quibtest::SameVertices;
 
-inline std::vector<uint8_t> Bytes(const MeshParams& p) {
-  const uint8_t* raw = reinterpret_cast<const uint8_t*>(&p);
-  return std::vector<uint8_t>(raw, raw + sizeof p);
-}
+using quibtest::Bytes;
 
 class EngineTest : public quibtest::HostFixture {
  protected:
