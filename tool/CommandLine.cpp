@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <random>
 
 #include "DocumentJson.h"
 #include "RecordFields.h"
@@ -43,6 +44,8 @@ std::string FindModule(const std::string& given) {
   }
   return QUIB_DEFAULT_MODULE;
 }
+
+uint64_t FreshSeed() { return std::random_device{}() % 999999 + 1; }
 
 std::string InputLabel(const std::string& path) {
   if (path.empty()) return "sample";

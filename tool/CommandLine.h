@@ -26,6 +26,7 @@ Command AddDialogCommand(CLI::App& app);
 Command AddPresetsCommand(CLI::App& app);
 Command AddFieldsCommand(CLI::App& app);
 Command AddInfoCommand(CLI::App& app);
+Command AddInkscapeCommand(CLI::App& app);
 
 // Every command answers --version.
 void AddVersion(CLI::App* app);
@@ -38,6 +39,10 @@ void Warn(const std::vector<std::string>& warnings);
 // The module file: the given one, else QUIB_MODULE, else the one beside the tool, else
 // the one built with it.
 std::string FindModule(const std::string& given);
+
+// A seed nobody chose, new for every command: from 1 to 999999, so that it can be typed
+// back where 0 means "a new one".
+uint64_t FreshSeed();
 
 // A document as read from a file, standard input or the built-in sample.
 struct Input {

@@ -1,16 +1,13 @@
-#include "InkscapeCommand.h"
-
+// quibmesh inkscape: install and uninstall the Inkscape extension, and apply, the command
+// the extension's script runs with Inkscape's arguments.
 #include <filesystem>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <pugixml.hpp>
-#include <random>
 #include <set>
 
-#include "FileIO.h"
+#include "CommandLine.h"
 #include "InkscapeExtension.h"
-#include "SvgMesh.h"
 #include "ToolError.h"
 #include "simhost/SimHost.h"
 
@@ -23,10 +20,6 @@ std::string ThisTool() {
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
   if (ec) throw ToolError(kExitOutput, "cannot tell where quibmesh itself is: " + ec.message());
   return self.string();
-}
-
-std::string ReadAll(std::istream& in) {
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The selected objects and everything inside them, so that a selected group stands for
@@ -63,7 +56,7 @@ size_t Select(simhost::Document& doc, const std::string& svg, const std::vector<
 }
 
 struct Apply {
-  std::string drawing = "-";
+  std::string drawing = kStdStream;
   std::string module;
   std::vector<std::string> ids;
   std::vector<std::string> ignored;  // the notebook's page and the node tool's selection
@@ -81,11 +74,11 @@ struct Apply {
     parameters.tumble = tumble == "true";
     RunSettings settings = InkscapeRunSettings(dialog, parameters);
     bool drawnSeed = seed == 0;
-    if (drawnSeed) seed = std::random_device()() % 2147483647 + 1;
+    if (drawnSeed) seed = FreshSeed();
     settings.seed = seed;
 
-    std::string text = drawing == "-" ? ReadAll(std::cin) : ReadFileText(drawing);
-    SvgDocument document = ReadSvg(text, drawing == "-" ? "the drawing" : drawing);
+    std::string text = ReadFileText(drawing);
+    SvgDocument document = ReadSvg(text, drawing == kStdStream ? "the drawing" : drawing);
     size_t meshes = 0;
     if (ids.empty()) {
       for (const simhost::ArtObject& art : document.doc.art) meshes += art.selected;
@@ -98,12 +91,10 @@ struct Apply {
       LoadModuleOrThrow(host, modulePath);
       outcome = RunFilter(host, document.doc, settings);
     }
-    for (const std::string& warning : outcome.warnings)
-      std::cerr << "quibmesh: warning: " << warning << "\n";
-    std::string result = WriteSvg(outcome.doc, document.source.get());
-    std::cout.write(result.data(), std::streamsize(result.size()));
-    std::cout.flush();
-    if (!std::cout) throw ToolError(kExitOutput, "cannot write the result to standard output");
+    Warn(outcome.warnings);
+    OutputSet output;
+    output.StageStdout(WriteSvg(outcome.doc, document.source.get()));
+    output.Commit();
     if (ids.empty())
       std::cerr << "quibmesh: nothing was selected, so all " << meshes << " mesh"
                 << (meshes == 1 ? "" : "es") << " of the drawing were filtered\n";
@@ -115,8 +106,7 @@ struct Apply {
 
 }  // namespace
 
-InkscapeCommand AddInkscapeCommand(CLI::App& app,
-                                   std::function<std::string(const std::string&)> findModule) {
+Command AddInkscapeCommand(CLI::App& app) {
   CLI::App* inkscape =
       app.add_subcommand("inkscape", "the filter in Inkscape: Extensions > Ovy <Paths> > Mesh");
   inkscape->require_subcommand(1);
@@ -125,10 +115,12 @@ InkscapeCommand AddInkscapeCommand(CLI::App& app,
   auto module = std::make_shared<std::string>();
   CLI::App* install =
       inkscape->add_subcommand("install", "write the extension into Inkscape's extensions folder");
-  install->add_option("--dir", *folder, "the folder (default: the user's Inkscape extensions)");
-  install->add_option("--module", *module, "the module the extension runs");
+  OneValue(install->add_option("--dir", *folder,
+                               "the folder (default: the user's Inkscape extensions)"));
+  OneValue(install->add_option("--module", *module, "the module the extension runs"));
   CLI::App* uninstall = inkscape->add_subcommand("uninstall", "remove the extension");
-  uninstall->add_option("--dir", *folder, "the folder (default: the user's Inkscape extensions)");
+  OneValue(uninstall->add_option("--dir", *folder,
+                                 "the folder (default: the user's Inkscape extensions)"));
 
   auto apply = std::make_shared<Apply>();
   CLI::App* applyApp = inkscape->add_subcommand(
@@ -136,24 +128,25 @@ InkscapeCommand AddInkscapeCommand(CLI::App& app,
       "what the extension runs: Inkscape's parameters, the drawing on standard input "
       "(or DRAWING), the result on standard output");
   applyApp->add_option("DRAWING", apply->drawing, "the SVG drawing; - for standard input");
-  applyApp->add_option("--module", apply->module, "the module file");
-  applyApp->add_option("--id", apply->ids, "a selected object (repeatable)");
-  applyApp->add_option("--tab,--selected-nodes", apply->ignored, "ignored");
-  applyApp->add_option("--preset", apply->parameters.preset, "the preset to start from");
-  applyApp->add_option("--tumble", apply->tumble, "true: press Tumble after the settings");
-  applyApp->add_option("--seed", apply->seed, "seed of the random numbers; 0: a new one");
+  OneValue(applyApp->add_option("--module", apply->module, "the module file"));
+  OneValue(applyApp->add_option("--id", apply->ids, "a selected object (repeatable)"));
+  OneValue(applyApp->add_option("--tab,--selected-nodes", apply->ignored, "ignored"));
+  OneValue(applyApp->add_option("--preset", apply->parameters.preset, "the preset to start from"));
+  OneValue(
+      applyApp->add_option("--tumble", apply->tumble, "true: press Tumble after the settings"));
+  OneValue(applyApp->add_option("--seed", apply->seed, "seed of the random numbers, 0: a new one"));
   for (const RecordField& field : RecordFields())
     if (field.group == FieldGroup::kUserSetting && field.control != 0)
-      applyApp->add_option(std::string("--") + field.name, apply->given[field.name],
-                           "a setting of the extension's pages");
+      OneValue(applyApp->add_option(std::string("--") + field.name, apply->given[field.name],
+                                    "a setting of the extension's pages"));
 
-  InkscapeCommand command;
+  Command command;
   command.app = inkscape;
   command.execute = [=]() {
-    if (applyApp->parsed()) return apply->Execute(findModule(apply->module));
+    if (applyApp->parsed()) return apply->Execute(FindModule(apply->module));
     std::string where = folder->empty() ? DefaultExtensionFolder() : *folder;
     if (install->parsed()) {
-      std::string modulePath = fs::absolute(findModule(*module)).string();
+      std::string modulePath = fs::absolute(FindModule(*module)).string();
       ModuleDialog dialog = ReadModuleDialog(modulePath);
       InstallExtension(where, ExtensionInx(dialog), ExtensionScript(ThisTool(), modulePath));
       std::cout << "installed " << (fs::path(where) / kExtensionInx).string() << " and "

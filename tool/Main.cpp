@@ -7,7 +7,6 @@
 #include <new>
 
 #include "CommandLine.h"
-#include "InkscapeCommand.h"
 #include "ToolError.h"
 
 using namespace quibtool;
@@ -17,10 +16,9 @@ int main(int argc, char** argv) {
   CLI::App app("quibmesh: the Quib Mesh filter on JSON and SVG mesh documents, with pictures");
   app.require_subcommand(1);
   AddVersion(&app);
-  InkscapeCommand inkscape = AddInkscapeCommand(app, FindModule);
   const Command commands[] = {
       AddRunCommand(app),    AddDialogCommand(app), AddPresetsCommand(app),
-      AddFieldsCommand(app), AddInfoCommand(app),   {inkscape.app, inkscape.execute},
+      AddFieldsCommand(app), AddInfoCommand(app),   AddInkscapeCommand(app),
   };
 
   try {

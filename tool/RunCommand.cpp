@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <random>
 #include <set>
 
 #include "CommandLine.h"
@@ -74,9 +73,6 @@ std::string InputName(const std::string& source) {
   if (source.empty()) return "sample";
   return source == kStdStream ? "stdin" : fs::path(source).stem().string();
 }
-
-// A seed nobody chose: new for every command.
-uint64_t FreshSeed() { return std::random_device{}() % 1000000; }
 
 bool SameMesh(const simhost::ArtObject& a, const simhost::ArtObject& b) {
   return a.opacity == b.opacity && a.blendMode == b.blendMode && a.mesh.ni == b.mesh.ni &&

@@ -193,17 +193,19 @@ INSTANTIATE_TEST_SUITE_P(
             {"--preset", "Reset", "--set", "scaleX=80", "--dialog", "tumble.json", "--seed", "3"}}),
     [](const ::testing::TestParamInfo<ExtensionCase>& tested) { return tested.param.name; });
 
+// Only the selected objects' meshes change, exactly as quibmesh run --select changes them.
 TEST_F(Inkscape, OnlyTheSelectedObjectsMeshesChange) {
   std::string drawing = DataFile("three-meshes.svg");
   std::map<std::string, std::string> before = MeshStops(Read(drawing));
   struct Selection {
     std::vector<std::string> ids;
-    std::vector<std::string> changed;
+    std::string shape;  // the shape painted with the one mesh that changes
+    std::string mesh;
   };
   const Selection selections[] = {
-      {{"shape2"}, {"mesh2"}},
-      {{"group3"}, {"mesh3"}},           // a group stands for the meshes inside it
-      {{"plain", "shape1"}, {"mesh1"}},  // an object without a mesh is passed over
+      {{"shape2"}, "shape2", "mesh2"},
+      {{"group3"}, "shape3", "mesh3"},           // a group stands for the meshes inside it
+      {{"plain", "shape1"}, "shape1", "mesh1"},  // an object without a mesh is passed over
   };
   for (const Selection& selection : selections) {
     SCOPED_TRACE(selection.ids.front());
@@ -211,10 +213,13 @@ TEST_F(Inkscape, OnlyTheSelectedObjectsMeshesChange) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     std::map<std::string, std::string> after = MeshStops(r.out);
-    for (const auto& [mesh, stops] : before) {
-      bool selected = std::count(selection.changed.begin(), selection.changed.end(), mesh) > 0;
-      EXPECT_EQ(after[mesh] != stops, selected) << mesh;
-    }
+    for (const auto& [mesh, stops] : before)
+      EXPECT_EQ(after[mesh] != stops, mesh == selection.mesh) << mesh;
+    CommandResult run =
+        Run({"run", drawing, "--select", selection.shape, "--preset", "Reset", "--set", "jitterX=6",
+             "--set", "channel2=80", "--seed", "1", "-o", "run.svg"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(r.out == Read("run.svg"));
   }
 }
 
