@@ -3,13 +3,13 @@
 #include "simhost/DialogManager.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <utility>
 
 #include "DialogState.h"
 #include "simhost/SimHost.h"
+#include "simhost/Text.h"
 
 namespace simhost {
 
@@ -57,11 +57,6 @@ const std::pair<ActionKind, const char*> kActionNames[] = {
     {ActionKind::kAccept, "accept"}, {ActionKind::kCancel, "cancel"},
     {ActionKind::kClose, "close"},
 };
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // Template controls become the dialog manager's item types.
 std::string ItemKindOf(const DialogItemTemplate& control) {
