@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <map>
 #include <pugixml.hpp>
 
@@ -221,6 +222,25 @@ TEST_F(Inkscape, OnlyTheSelectedObjectsMeshesChange) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(r.out == Read("run.svg"));
   }
+}
+
+// Every drawing of tests/data, nothing selected: the extension gives what quibmesh run gives.
+TEST_F(Inkscape, EveryTestDrawingComesOutAsQuibmeshRunMakesIt) {
+  size_t drawings = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(DataFile(""))) {
+    if (entry.path().extension() != ".svg") continue;
+    ++drawings;
+    std::string drawing = entry.path().string();
+    SCOPED_TRACE(drawing);
+    CommandResult ours = Extension({}, {{"preset", "3"}, {"channel3", "30"}}, drawing);
+    ASSERT_EQ(ours.status, 0) << ours.err;
+    CommandResult run = Run(
+        {"run", drawing, "--preset", "3", "--set", "channel3=30", "--seed", "1", "-o", "run.svg"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(ours.out == Read("run.svg"));
+    EXPECT_NE(MeshStops(ours.out), MeshStops(Read(drawing)));
+  }
+  EXPECT_GE(drawings, 2u);
 }
 
 TEST_F(Inkscape, NothingSelectedFiltersEveryMeshAndSaysSo) {
