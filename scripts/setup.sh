@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev
           binutils-mingw-w64-i686 g++-mingw-w64-i686
           libcairo2-dev libfontconfig-dev libpugixml-dev nlohmann-json3-dev libcli11-dev
-          inkscape qemu-user-static)
+          inkscape qemu-user-static
+          librsvg2-dev)
 # Wine with its recommended libraries, as the end-to-end run was proven with.
 wine_packages=(wine wine32)
 # Inkscape runs the installed extension in a virtual X display in the tests;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "ToolError.h"
 
@@ -43,29 +44,197 @@ cairo_status_t AppendPng(void* closure, const unsigned char* data, unsigned int 
   return CAIRO_STATUS_SUCCESS;
 }
 
-void AddPatch(cairo_pattern_t* pattern, const simhost::Mesh& mesh, int32_t i, int32_t j,
-              const simhost::Document& doc) {
+struct Point {
+  double x, y;
+};
+Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
+Point operator*(double k, Point a) { return {k * a.x, k * a.y}; }
+Point At(const HostRealPoint& p) { return {p.h, p.v}; }
+
+// The 16 control points of a patch as a tensor-product Bezier surface: p[u][v], u along
+// i and v along j; the inner four are those that make it the same surface as the Coons
+// patch of its sides.
+struct TensorPatch {
+  Point p[4][4];
+};
+
+TensorPatch PatchAt(const simhost::Mesh& mesh, int32_t i, int32_t j) {
   using simhost::kSegIMinus, simhost::kSegIPlus, simhost::kSegJMinus, simhost::kSegJPlus;
-  // Corners in cairo's order: the patch's side 0 runs along i, side 1 along j, and back.
-  const simhost::MeshVertex* corner[4] = {&mesh.At(i, j), &mesh.At(i + 1, j),
-                                          &mesh.At(i + 1, j + 1), &mesh.At(i, j + 1)};
-  // The control points leaving each corner towards the next one, and arriving at it.
-  const int leave[4] = {kSegIPlus, kSegJPlus, kSegIMinus, kSegJMinus};
-  const int arrive[4] = {kSegIMinus, kSegJMinus, kSegIPlus, kSegJPlus};
-  cairo_mesh_pattern_begin_patch(pattern);
-  cairo_mesh_pattern_move_to(pattern, corner[0]->anchor.h, corner[0]->anchor.v);
-  for (int side = 0; side < 4; ++side) {
-    const simhost::MeshVertex* from = corner[side];
-    const simhost::MeshVertex* to = corner[(side + 1) % 4];
-    cairo_mesh_pattern_curve_to(pattern, from->tangent[leave[side]].h, from->tangent[leave[side]].v,
-                                to->tangent[arrive[side]].h, to->tangent[arrive[side]].v,
-                                to->anchor.h, to->anchor.v);
+  const simhost::MeshVertex &a = mesh.At(i, j), &b = mesh.At(i + 1, j);
+  const simhost::MeshVertex &c = mesh.At(i + 1, j + 1), &d = mesh.At(i, j + 1);
+  TensorPatch t;
+  auto& p = t.p;
+  p[0][0] = At(a.anchor), p[1][0] = At(a.tangent[kSegIPlus]);
+  p[2][0] = At(b.tangent[kSegIMinus]), p[3][0] = At(b.anchor);
+  p[3][1] = At(b.tangent[kSegJPlus]), p[3][2] = At(c.tangent[kSegJMinus]), p[3][3] = At(c.anchor);
+  p[2][3] = At(c.tangent[kSegIMinus]), p[1][3] = At(d.tangent[kSegIPlus]), p[0][3] = At(d.anchor);
+  p[0][2] = At(d.tangent[kSegJMinus]), p[0][1] = At(a.tangent[kSegJPlus]);
+  // Each inner point from the corner it is next to (u0, v0) and the far ones: the
+  // weights that make a tensor patch equal to the Coons patch of the same sides.
+  for (int u0 : {0, 3})
+    for (int v0 : {0, 3}) {
+      int u1 = u0 ? 2 : 1, v1 = v0 ? 2 : 1, uf = 3 - u0, vf = 3 - v0;
+      p[u1][v1] = (1.0 / 9) * ((-4.0) * p[u0][v0] + 6.0 * (p[u1][v0] + p[u0][v1]) +
+                               (-2.0) * (p[uf][v0] + p[u0][vf]) + 3.0 * (p[uf][v1] + p[u1][vf]) +
+                               (-1.0) * p[uf][vf]);
+    }
+  return t;
+}
+
+// The part of a cubic Bezier curve between parameters t0 and t1, as a cubic of its own.
+void Restrict(const Point in[4], double t0, double t1, Point out[4]) {
+  // The blossom of the curve at three parameters gives every control point of a piece.
+  auto blossom = [&](double a, double b, double c) {
+    Point q[3] = {(1 - a) * in[0] + a * in[1], (1 - a) * in[1] + a * in[2],
+                  (1 - a) * in[2] + a * in[3]};
+    Point r[2] = {(1 - b) * q[0] + b * q[1], (1 - b) * q[1] + b * q[2]};
+    return (1 - c) * r[0] + c * r[1];
+  };
+  out[0] = blossom(t0, t0, t0);
+  out[1] = blossom(t0, t0, t1);
+  out[2] = blossom(t0, t1, t1);
+  out[3] = blossom(t1, t1, t1);
+}
+
+// The piece of the patch for u in [u0, u1] and v in [v0, v1].
+TensorPatch Piece(const TensorPatch& t, double u0, double u1, double v0, double v1) {
+  TensorPatch alongU, piece;
+  for (int v = 0; v < 4; ++v) {
+    Point column[4] = {t.p[0][v], t.p[1][v], t.p[2][v], t.p[3][v]}, cut[4];
+    Restrict(column, u0, u1, cut);
+    for (int u = 0; u < 4; ++u) alongU.p[u][v] = cut[u];
   }
+  for (int u = 0; u < 4; ++u) Restrict(alongU.p[u], v0, v1, piece.p[u]);
+  return piece;
+}
+
+// One patch: corners in cairo's order (side 0 runs along i, side 1 along j, and back),
+// with its inner control points, and the colours of its four corners.
+void AddPatch(cairo_pattern_t* pattern, const TensorPatch& t,
+              const std::array<std::array<double, 3>, 4>& colors) {
+  const auto& p = t.p;
+  cairo_mesh_pattern_begin_patch(pattern);
+  cairo_mesh_pattern_move_to(pattern, p[0][0].x, p[0][0].y);
+  cairo_mesh_pattern_curve_to(pattern, p[1][0].x, p[1][0].y, p[2][0].x, p[2][0].y, p[3][0].x,
+                              p[3][0].y);
+  cairo_mesh_pattern_curve_to(pattern, p[3][1].x, p[3][1].y, p[3][2].x, p[3][2].y, p[3][3].x,
+                              p[3][3].y);
+  cairo_mesh_pattern_curve_to(pattern, p[2][3].x, p[2][3].y, p[1][3].x, p[1][3].y, p[0][3].x,
+                              p[0][3].y);
+  cairo_mesh_pattern_curve_to(pattern, p[0][2].x, p[0][2].y, p[0][1].x, p[0][1].y, p[0][0].x,
+                              p[0][0].y);
+  const Point inner[4] = {p[1][1], p[2][1], p[2][2], p[1][2]};
   for (unsigned n = 0; n < 4; ++n) {
-    std::array<double, 3> rgb = DisplayRgb(corner[n]->color, doc);
-    cairo_mesh_pattern_set_corner_color_rgb(pattern, n, rgb[0], rgb[1], rgb[2]);
+    cairo_mesh_pattern_set_control_point(pattern, n, inner[n].x, inner[n].y);
+    cairo_mesh_pattern_set_corner_color_rgb(pattern, n, colors[n][0], colors[n][1], colors[n][2]);
   }
   cairo_mesh_pattern_end_patch(pattern);
+}
+
+double Distance(const HostRealPoint& a, const HostRealPoint& b) {
+  return std::hypot(double(a.h) - b.h, double(a.v) - b.v);
+}
+
+// The slope of a colour channel at the middle of three vertices that lie d01 and d12
+// apart: the mean of the two chords, flat at a peak or a dip, and never steeper than
+// three times either chord, so the surface does not overshoot its neighbours.
+double Slope(double v0, double v1, double v2, double d01, double d12) {
+  if (!(d01 > 0 && d12 > 0)) return 0;
+  if ((v0 > v1 && v1 < v2) || (v0 < v1 && v1 > v2)) return 0;
+  double slope = 0.5 * ((v1 - v0) / d01 + (v2 - v1) / d12);
+  if (std::fabs(slope) > std::fabs(3 * (v1 - v0) / d01)) slope = 3 * (v1 - v0) / d01;
+  if (std::fabs(slope) > std::fabs(3 * (v2 - v1) / d12)) slope = 3 * (v2 - v1) / d12;
+  return slope;
+}
+
+// Slopes along one line of vertices (values v at points p): inner ones from their
+// neighbours, end ones so that the end piece is a parabola (the first from the second's
+// slope as it is, the last from the one before it as just worked out).
+std::vector<double> LineSlopes(const std::vector<double>& v, const std::vector<HostRealPoint>& p) {
+  size_t n = v.size();
+  std::vector<double> s(n, 0);
+  for (size_t k = 1; k + 1 < n; ++k)
+    s[k] = Slope(v[k - 1], v[k], v[k + 1], Distance(p[k - 1], p[k]), Distance(p[k + 1], p[k]));
+  double first = Distance(p[1], p[0]), last = Distance(p[n - 1], p[n - 2]);
+  s[0] = first > 0 ? 2 * (v[1] - v[0]) / first - s[1] : 0;
+  s[n - 1] = last > 0 ? 2 * (v[n - 1] - v[n - 2]) / last - s[n - 2] : 0;
+  return s;
+}
+
+// Hermite weights at t of: the value at 0, the value at 1, the slope at 0, the slope at 1.
+std::array<double, 4> Hermite(double t) {
+  double t2 = t * t, t3 = t2 * t;
+  return {2 * t3 - 3 * t2 + 1, -2 * t3 + 3 * t2, t3 - 2 * t2 + t, t3 - t2};
+}
+
+constexpr int kBicubicCuts = 8;
+
+void AddBicubicPatches(cairo_pattern_t* pattern, const simhost::Mesh& mesh,
+                       const simhost::Document& doc) {
+  const int32_t ni = mesh.ni, nj = mesh.nj;
+  auto index = [&](int32_t i, int32_t j) { return size_t(i) * size_t(nj + 1) + size_t(j); };
+  std::vector<std::array<double, 3>> rgb(mesh.vertices.size());
+  for (size_t n = 0; n < rgb.size(); ++n) rgb[n] = DisplayRgb(mesh.vertices[n].color, doc);
+  // Slopes of each channel along j (down the rows) and along i (across the columns),
+  // per unit of distance between vertices.
+  std::vector<std::array<double, 3>> slopeJ(rgb.size()), slopeI(rgb.size());
+  for (int ch = 0; ch < 3; ++ch) {
+    for (int32_t i = 0; i <= ni; ++i) {
+      std::vector<double> v;
+      std::vector<HostRealPoint> p;
+      for (int32_t j = 0; j <= nj; ++j)
+        v.push_back(rgb[index(i, j)][size_t(ch)]), p.push_back(mesh.At(i, j).anchor);
+      std::vector<double> s = LineSlopes(v, p);
+      for (int32_t j = 0; j <= nj; ++j) slopeJ[index(i, j)][size_t(ch)] = s[size_t(j)];
+    }
+    for (int32_t j = 0; j <= nj; ++j) {
+      std::vector<double> v;
+      std::vector<HostRealPoint> p;
+      for (int32_t i = 0; i <= ni; ++i)
+        v.push_back(rgb[index(i, j)][size_t(ch)]), p.push_back(mesh.At(i, j).anchor);
+      std::vector<double> s = LineSlopes(v, p);
+      for (int32_t i = 0; i <= ni; ++i) slopeI[index(i, j)][size_t(ch)] = s[size_t(i)];
+    }
+  }
+  for (int32_t j = 0; j < nj; ++j) {
+    for (int32_t i = 0; i < ni; ++i) {
+      const size_t a = index(i, j), b = index(i, j + 1), c = index(i + 1, j),
+                   d = index(i + 1, j + 1);
+      // Lengths of the patch's sides, corner to corner, scale the slopes to the patch.
+      const double lengthJ0 = Distance(mesh.vertices[a].anchor, mesh.vertices[b].anchor);
+      const double lengthJ1 = Distance(mesh.vertices[c].anchor, mesh.vertices[d].anchor);
+      const double lengthI0 = Distance(mesh.vertices[a].anchor, mesh.vertices[c].anchor);
+      const double lengthI1 = Distance(mesh.vertices[b].anchor, mesh.vertices[d].anchor);
+      // The colour at x along j and y along i (both 0..1), each channel clamped.
+      auto color = [&](double x, double y) {
+        std::array<double, 4> hx = Hermite(x), hy = Hermite(y);
+        std::array<double, 3> out;
+        for (size_t ch = 0; ch < 3; ++ch) {
+          // [x weight][y weight]: values at the corners, slopes along j, slopes along i;
+          // the cross slopes are zero.
+          const double m[4][4] = {
+              {rgb[a][ch], rgb[c][ch], slopeI[a][ch] * lengthI0, slopeI[c][ch] * lengthI0},
+              {rgb[b][ch], rgb[d][ch], slopeI[b][ch] * lengthI1, slopeI[d][ch] * lengthI1},
+              {slopeJ[a][ch] * lengthJ0, slopeJ[c][ch] * lengthJ1, 0, 0},
+              {slopeJ[b][ch] * lengthJ0, slopeJ[d][ch] * lengthJ1, 0, 0}};
+          double sum = 0;
+          for (size_t p = 0; p < 4; ++p)
+            for (size_t q = 0; q < 4; ++q) sum += hx[p] * hy[q] * m[p][q];
+          out[ch] = std::clamp(sum, 0.0, 1.0);
+        }
+        return out;
+      };
+      const TensorPatch whole = PatchAt(mesh, i, j);
+      for (int k = 0; k < kBicubicCuts; ++k) {
+        for (int l = 0; l < kBicubicCuts; ++l) {
+          const double v0 = double(k) / kBicubicCuts, v1 = double(k + 1) / kBicubicCuts;
+          const double u0 = double(l) / kBicubicCuts, u1 = double(l + 1) / kBicubicCuts;
+          AddPatch(pattern, Piece(whole, u0, u1, v0, v1),
+                   {color(v0, u0), color(v0, u1), color(v1, u1), color(v1, u0)});
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -102,20 +271,31 @@ const char* BlendModeName(int32_t blendMode) {
   return kBlendModes[blendMode].name;
 }
 
-std::string RenderPng(const simhost::Document& doc, const RenderOptions& options) {
+SurfacePtr WhitePage(const simhost::Document& doc, const RenderOptions& options) {
   int width = std::max(1, int(std::lround(doc.width * options.scale)));
   int height = std::max(1, int(std::lround(doc.height * options.scale)));
   if (width > 20000 || height > 20000)
     throw ToolError(kExitUsage, "the picture would be " + std::to_string(width) + " x " +
                                     std::to_string(height) + " pixels; choose a lower resolution");
-  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), cairo_surface_destroy);
-  std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()), cairo_destroy);
+  SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height),
+                     cairo_surface_destroy);
+  ContextPtr cr(cairo_create(surface.get()), cairo_destroy);
   cairo_set_source_rgb(cr.get(), 1, 1, 1);
   cairo_paint(cr.get());
+  return surface;
+}
+
+cairo_matrix_t ArtToPixels(const simhost::Document& doc, const RenderOptions& options) {
   // Artwork coordinates grow upward from the page's bottom left.
   cairo_matrix_t flip;
   cairo_matrix_init(&flip, options.scale, 0, 0, -options.scale, 0, doc.height * options.scale);
+  return flip;
+}
+
+std::string RenderPng(const simhost::Document& doc, const RenderOptions& options) {
+  SurfacePtr surface = WhitePage(doc, options);
+  ContextPtr cr(cairo_create(surface.get()), cairo_destroy);
+  cairo_matrix_t flip = ArtToPixels(doc, options);
   cairo_set_matrix(cr.get(), &flip);
 
   for (const simhost::ArtObject& art : doc.art) {
@@ -128,20 +308,35 @@ std::string RenderPng(const simhost::Document& doc, const RenderOptions& options
       cairo_stroke(cr.get());
       continue;
     }
-    const simhost::Mesh& mesh = art.mesh;
-    if (mesh.ni < 1 || mesh.nj < 1 ||
-        mesh.vertices.size() != size_t(mesh.ni + 1) * size_t(mesh.nj + 1))
-      continue;
-    std::unique_ptr<cairo_pattern_t, decltype(&cairo_pattern_destroy)> pattern(
-        cairo_pattern_create_mesh(), cairo_pattern_destroy);
-    // Rows of patches in order of j, each from low i to high i: later patches lie on top.
-    for (int32_t j = 0; j < mesh.nj; ++j)
-      for (int32_t i = 0; i < mesh.ni; ++i) AddPatch(pattern.get(), mesh, i, j, doc);
+    PatternPtr pattern = MeshPattern(art.mesh, doc, MeshShading::kCoons);
+    if (!pattern) continue;
     cairo_set_operator(cr.get(), cairo_operator_t(BlendOperator(art.blendMode)));
     cairo_set_source(cr.get(), pattern.get());
     cairo_paint_with_alpha(cr.get(), Unit(art.opacity));
   }
   return PngBytes(surface.get());
+}
+
+PatternPtr MeshPattern(const simhost::Mesh& mesh, const simhost::Document& doc,
+                       MeshShading shading) {
+  PatternPtr pattern(nullptr, cairo_pattern_destroy);
+  if (mesh.ni < 1 || mesh.nj < 1 ||
+      mesh.vertices.size() != size_t(mesh.ni + 1) * size_t(mesh.nj + 1))
+    return pattern;
+  pattern.reset(cairo_pattern_create_mesh());
+  if (shading == MeshShading::kBicubic) {
+    AddBicubicPatches(pattern.get(), mesh, doc);
+    return pattern;
+  }
+  for (int32_t j = 0; j < mesh.nj; ++j)
+    for (int32_t i = 0; i < mesh.ni; ++i) {
+      std::array<std::array<double, 3>, 4> colors;
+      const simhost::MeshVertex* corner[4] = {&mesh.At(i, j), &mesh.At(i + 1, j),
+                                              &mesh.At(i + 1, j + 1), &mesh.At(i, j + 1)};
+      for (size_t n = 0; n < 4; ++n) colors[n] = DisplayRgb(corner[n]->color, doc);
+      AddPatch(pattern.get(), PatchAt(mesh, i, j), colors);
+    }
+  return pattern;
 }
 
 std::string PngBytes(cairo_surface_t* surface) {

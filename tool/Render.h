@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "simhost/Document.h"
@@ -15,8 +16,31 @@ struct RenderOptions {
   double scale = 1;  // pixels per point: dpi / 72, or the wanted width / page width
 };
 
-// The picture as PNG file bytes.
+// The picture as PNG file bytes: a white page and each mesh whole (for documents that
+// did not come from an SVG; SvgPicture.h draws an SVG's whole drawing).
 std::string RenderPng(const simhost::Document& doc, const RenderOptions& options);
+
+// How colour spreads inside a mesh's patches: between the corners of each Coons patch,
+// or along a smooth surface through every vertex colour, as Inkscape shows
+// type="bicubic" (each patch cut into 8 x 8 smaller ones whose corners follow the
+// surface).
+enum class MeshShading { kCoons, kBicubic };
+
+// The mesh as a cairo mesh pattern in artwork coordinates, patches in drawing order
+// (rows of j in order, each from low to high i, so later patches lie on top); null
+// when the mesh's vertex count does not match its patch counts.
+using PatternPtr = std::unique_ptr<cairo_pattern_t, decltype(&cairo_pattern_destroy)>;
+PatternPtr MeshPattern(const simhost::Mesh& mesh, const simhost::Document& doc,
+                       MeshShading shading);
+
+using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+using ContextPtr = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
+
+// A white page of the document's size at the options' scale; throws ToolError (status
+// 1) when the picture would be too large.
+SurfacePtr WhitePage(const simhost::Document& doc, const RenderOptions& options);
+// The map from artwork coordinates to the page's pixels.
+cairo_matrix_t ArtToPixels(const simhost::Document& doc, const RenderOptions& options);
 
 // The surface as PNG file bytes; throws ToolError when cairo cannot encode it.
 std::string PngBytes(cairo_surface_t* surface);

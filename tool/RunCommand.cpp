@@ -9,6 +9,7 @@
 #include "CommandLine.h"
 #include "DocumentJson.h"
 #include "Render.h"
+#include "SvgPicture.h"
 #include "ToolError.h"
 #include "simhost/SimHost.h"
 
@@ -46,7 +47,7 @@ std::string Encode(const std::string& kind, const simhost::Document& doc, const 
                    const PictureOptions& picture) {
   if (kind == "json") return WriteDocumentJson(doc);
   if (kind == "svg") return WriteSvg(doc, source);
-  return RenderPng(doc, picture.For(doc));
+  return RenderPicture(doc, source, picture.For(doc));
 }
 
 // Where one output of one input goes. In a batch an output is ".ext" (DIR/NAME.ext) or a
@@ -209,7 +210,8 @@ struct RunCommand {
       Warn(outcome.warnings);
       if (!before.empty())
         set.Stage(OutputPath(before, outdir, input.name, ".before"),
-                  RenderPng(input.document.doc, picture.For(input.document.doc)));
+                  RenderPicture(input.document.doc, input.document.source.get(),
+                                picture.For(input.document.doc)));
       for (const std::string& output : outputs) {
         std::string path = OutputPath(output, outdir, input.name, "");
         std::string bytes =

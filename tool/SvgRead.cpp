@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "DocumentJson.h"
 #include "SvgMesh.h"
@@ -263,6 +264,7 @@ class SvgReader {
     auto rows = std::find_if(chain.begin(), chain.end(), HasRows);
     if (rows == chain.end()) FailAt(used, "the mesh gradient has no rows");
     binding.rows = *rows;
+    binding.bicubic = std::string(Inherited(chain, "type").value()) == "bicubic";
 
     Affine gradientToUser;
     if (pugi::xml_attribute attr = Inherited(chain, "gradientTransform")) {
@@ -467,6 +469,31 @@ void ParseSvg(const SvgSource& source, Parsed* out) { SvgReader(source).Parse(ou
 
 PatchGrid MeshPatches(const SvgSource& source, const pugi::xml_node& rows) {
   return SvgReader(source).Patches(rows);
+}
+
+std::set<std::string> TakenIds(const pugi::xml_node& root) {
+  std::set<std::string> taken;
+  std::vector<pugi::xml_node> pending{root};
+  while (!pending.empty()) {
+    pugi::xml_node node = pending.back();
+    pending.pop_back();
+    for (pugi::xml_attribute attr : node.attributes()) {
+      std::string value = attr.value();
+      if (std::strcmp(attr.name(), "id") == 0) taken.insert(value);
+      if (value.size() > 1 && value[0] == '#') taken.insert(value.substr(1));
+      for (size_t at = value.find("url("); at != std::string::npos;
+           at = value.find("url(", at + 4)) {
+        size_t hash = value.find('#', at), close = value.find(')', at);
+        if (hash == std::string::npos || close == std::string::npos || close < hash) continue;
+        std::string id = value.substr(hash + 1, close - hash - 1);
+        if (!id.empty() && (id.back() == '"' || id.back() == '\'')) id.pop_back();
+        taken.insert(id);
+      }
+    }
+    for (pugi::xml_node child : node.children())
+      if (child.type() == pugi::node_element) pending.push_back(child);
+  }
+  return taken;
 }
 
 SvgDocument ReadSvg(const std::string& text, const std::string& sourceName) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <pugixml.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct Binding {
   simhost::Mesh original;
   HostReal opacity = 1;
   int32_t blendMode = 0;
+  bool bicubic = false;  // type="bicubic": colours spread smoothly across patches
 };
 
 // The parsed file, its meshes as a document and, by position in the document's art,
@@ -52,5 +54,9 @@ void ParseSvg(const SvgSource& source, Parsed* out);
 // The stops of each patch of a gradient holding rows, rows in order; throws ToolError
 // for stop counts SVG does not allow.
 PatchGrid MeshPatches(const SvgSource& source, const pugi::xml_node& rows);
+
+// Every id the file has and every id it refers to (url(#...), href="#..."), even ones
+// nothing carries: a new id must be neither, or a dangling reference would find it.
+std::set<std::string> TakenIds(const pugi::xml_node& root);
 
 }  // namespace quibtool

@@ -22,33 +22,6 @@ bool SameColor(const HostColor& a, const HostColor& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// Every id the file has and every id it refers to (url(#...), href="#..."), even ones
-// nothing carries: a new id must be neither, or a dangling reference would find it.
-std::set<std::string> TakenIds(const pugi::xml_document& xml) {
-  std::set<std::string> taken;
-  std::vector<pugi::xml_node> pending{xml.document_element()};
-  while (!pending.empty()) {
-    pugi::xml_node node = pending.back();
-    pending.pop_back();
-    for (pugi::xml_attribute attr : node.attributes()) {
-      std::string value = attr.value();
-      if (std::strcmp(attr.name(), "id") == 0) taken.insert(value);
-      if (value.size() > 1 && value[0] == '#') taken.insert(value.substr(1));
-      for (size_t at = value.find("url("); at != std::string::npos;
-           at = value.find("url(", at + 4)) {
-        size_t hash = value.find('#', at), close = value.find(')', at);
-        if (hash == std::string::npos || close == std::string::npos || close < hash) continue;
-        std::string id = value.substr(hash + 1, close - hash - 1);
-        if (!id.empty() && (id.back() == '"' || id.back() == '\'')) id.pop_back();
-        taken.insert(id);
-      }
-    }
-    for (pugi::xml_node child : node.children())
-      if (child.type() == pugi::node_element) pending.push_back(child);
-  }
-  return taken;
-}
-
 // The first of base-1, base-2, ... not taken; it is taken from then on.
 std::string UniqueId(std::set<std::string>* taken, const std::string& base,
                      std::map<std::string, int>* nextNumber) {
@@ -139,7 +112,7 @@ std::string WriteBack(const simhost::Document& doc, const SvgSource& source) {
   // A gradient that several shapes use gets a copy of its own for each further shape
   // that changes; shapes that keep their mesh keep the gradient.
   std::set<pugi::xml_node_struct*> claimed;
-  std::set<std::string> takenIds = TakenIds(parsed.xml);
+  std::set<std::string> takenIds = TakenIds(parsed.xml.document_element());
   std::map<std::string, int> nextNumber;
   const bool inkscapeNamespace = parsed.xml.document_element().attribute("xmlns:inkscape");
   std::vector<bool> changedMesh(parsed.bindings.size());
