@@ -110,18 +110,11 @@ TEST_F(Command, InkscapeRendersOurSvgLikeOurOwnPicture) {
   // Both draw the same Coons patches; they differ by the 8-bit colours of the SVG, by
   // Inkscape clipping to the outline path (anti-aliased edge pixels) and by how finely
   // each subdivides a patch. So: a small mean difference, and few pixels far apart.
-  double total = 0;
-  size_t far = 0;
-  for (size_t n = 0; n < ours.rgb.size(); ++n)
-    for (int c = 0; c < 3; ++c) {
-      int d = std::abs(ours.rgb[n][size_t(c)] - theirs.rgb[n][size_t(c)]);
-      total += d;
-      far += d > 32;
-    }
-  double mean = total / double(ours.rgb.size() * 3);
+  PictureDifference difference = Compare(ours, theirs);
   // Measured here: a mean near 0.2 and under 0.2 % of the values far apart.
-  EXPECT_LT(mean, 1.0);
-  EXPECT_LT(double(far) / double(ours.rgb.size() * 3), 0.005);
+  EXPECT_LT(difference.mean, 1.0);
+  EXPECT_LT(difference.farShare, 0.005);
+  const double mean = difference.mean;
   RecordProperty("mean_difference", std::to_string(mean));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -52,6 +53,19 @@ Picture DecodePng(const std::string& bytes) {
   }
   cairo_surface_destroy(surface);
   return picture;
+}
+
+PictureDifference Compare(const Picture& a, const Picture& b) {
+  double total = 0;
+  size_t far = 0;
+  for (size_t n = 0; n < a.rgb.size() && n < b.rgb.size(); ++n)
+    for (size_t c = 0; c < 3; ++c) {
+      int d = std::abs(a.rgb[n][c] - b.rgb[n][c]);
+      total += d;
+      far += d > 32;
+    }
+  double values = double(a.rgb.size() * 3);
+  return {total / values, double(far) / values};
 }
 
 std::string ReadBytes(const std::string& path) {

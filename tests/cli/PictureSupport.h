@@ -15,6 +15,14 @@ struct Picture {
   }
 };
 
+// How far two pictures of one size are apart: the mean difference of their channel
+// values (0 to 255), and the share of values that differ by more than 32.
+struct PictureDifference {
+  double mean = 0;
+  double farShare = 0;
+};
+PictureDifference Compare(const Picture& a, const Picture& b);
+
 // Decodes PNG bytes; an empty picture when they are not a PNG.
 Picture DecodePng(const std::string& bytes);
 
