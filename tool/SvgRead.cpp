@@ -237,7 +237,7 @@ class SvgReader {
     };
     std::string kind = LocalName(shape);
     double x = 0, y = 0, w = 0, h = 0;
-    if (kind == "rect" || kind == "image") {
+    if (kind == "rect") {
       x = num("x"), y = num("y"), w = num("width"), h = num("height");
     } else if (kind == "circle") {
       double r = num("r");
@@ -247,8 +247,8 @@ class SvgReader {
       x = num("cx") - rx, y = num("cy") - ry, w = 2 * rx, h = 2 * ry;
     } else {
       FailAt(shape,
-             "a mesh gradient in objectBoundingBox units is read only on rect, circle, "
-             "ellipse and image");
+             "a mesh gradient in objectBoundingBox units is read only on rect, circle and "
+             "ellipse");
     }
     if (!(w > 0 && h > 0)) FailAt(shape, "the shape has an empty bounding box");
     return {w, 0, 0, h, x, y};

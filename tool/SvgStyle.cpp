@@ -80,12 +80,6 @@ std::vector<std::pair<std::string, std::string>> ParseStyle(const std::string& s
   return declarations;
 }
 
-std::string Property(const pugi::xml_node& node, const char* name) {
-  for (const auto& [key, value] : ParseStyle(node.attribute("style").value()))
-    if (key == name) return value;
-  return Trim(node.attribute(name).value());
-}
-
 void SetProperty(pugi::xml_node node, const char* name, const std::string& value) {
   pugi::xml_attribute style = node.attribute("style");
   auto declarations = ParseStyle(style.value());

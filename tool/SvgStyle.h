@@ -53,8 +53,6 @@ std::optional<double> LeadingNumber(const std::string& text);
 
 // CSS declarations of a style attribute, in order.
 std::vector<std::pair<std::string, std::string>> ParseStyle(const std::string& style);
-// A presentation property: the style attribute wins over the attribute of that name.
-std::string Property(const pugi::xml_node& node, const char* name);
 // Sets a property where it was given (style or attribute), else in the style.
 void SetProperty(pugi::xml_node node, const char* name, const std::string& value);
 
