@@ -343,25 +343,31 @@ TEST_F(Inkscape, DefaultFolderIsTheUsersInkscapeExtensions) {
 }
 
 // Inkscape itself, in a virtual display, runs the installed extension on the selected
-// object and saves the drawing.
+// object of a drawing and saves it: our own three meshes, two shapes sharing one mesh (only
+// the selected one changes), and a group inside turned groups.
 TEST_F(Inkscape, InkscapeRunsTheInstalledExtension) {
   if (Shell({"sh", "-c", "command -v inkscape && command -v xvfb-run"}).status != 0)
     GTEST_SKIP() << "inkscape or xvfb-run is not installed (scripts/setup.sh installs both)";
   CommandResult installed = Run({"inkscape", "install"});
   ASSERT_EQ(installed.status, 0) << installed.err;
-  Write("drawing.svg", Read(DataFile("three-meshes.svg")));
-  CommandResult r = Shell({"xvfb-run", "-a", "inkscape", "--batch-process", "drawing.svg",
-                           "--actions=select-by-id:shape2;org.quibmesh.mesh.noprefs;"
-                           "export-filename:saved.svg;export-do"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  ASSERT_TRUE(Exists("saved.svg")) << r.err;
-  // The extension's defaults are the reset preset with seed 1.
-  CommandResult ours = Extension({"shape2"}, {}, "drawing.svg");
-  ASSERT_EQ(ours.status, 0) << ours.err;
-  std::map<std::string, std::string> saved = MeshStops(Read("saved.svg"));
-  std::map<std::string, std::string> expected = MeshStops(ours.out);
-  EXPECT_NE(saved["mesh2"], MeshStops(Read("drawing.svg"))["mesh2"]);
-  EXPECT_EQ(saved, expected);
+  const std::pair<const char*, const char*> drawings[] = {{"three-meshes.svg", "shape2"},
+                                                          {"shared-mesh.svg", "left"},
+                                                          {"transformed-group.svg", "turned"}};
+  for (const auto& [name, selected] : drawings) {
+    SCOPED_TRACE(name);
+    Write("drawing.svg", Read(DataFile(name)));
+    CommandResult r = Shell({"xvfb-run", "-a", "inkscape", "--batch-process", "drawing.svg",
+                             std::string("--actions=select-by-id:") + selected +
+                                 ";org.quibmesh.mesh.noprefs;export-filename:saved.svg;export-do"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(Exists("saved.svg")) << r.err;
+    // The extension's defaults are the reset preset with seed 1.
+    CommandResult ours = Extension({selected}, {}, "drawing.svg");
+    ASSERT_EQ(ours.status, 0) << ours.err;
+    EXPECT_EQ(MeshStops(Read("saved.svg")), MeshStops(ours.out));
+    EXPECT_NE(MeshStops(ours.out), MeshStops(Read("drawing.svg")));
+    Shell({"rm", "saved.svg"});
+  }
 }
 
 }  // namespace
