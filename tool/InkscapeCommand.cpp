@@ -96,8 +96,11 @@ struct Apply {
     output.StageStdout(WriteSvg(outcome.doc, document.source.get()));
     output.Commit();
     if (ids.empty())
-      std::cerr << "quibmesh: nothing was selected, so all " << meshes << " mesh"
-                << (meshes == 1 ? "" : "es") << " of the drawing were filtered\n";
+      std::cerr << "quibmesh: nothing was selected, so "
+                << (meshes == 1
+                        ? std::string("the drawing's only mesh was filtered")
+                        : "all " + std::to_string(meshes) + " meshes of the drawing were filtered")
+                << "\n";
     if (drawnSeed)
       std::cerr << "quibmesh: seed " << seed << " (give it as the seed to repeat this result)\n";
     return kExitOk;
