@@ -323,6 +323,12 @@ TEST_F(Inkscape, InstallReplacesOnlyItsOwnFilesAndUninstallRemovesThem) {
   EXPECT_EQ(Run({"inkscape", "uninstall", "--dir", "mine"}).status, 6);
   EXPECT_TRUE(Exists("mine/quibmesh_mesh.py"));
 
+  // A module that cannot be loaded installs nothing.
+  CommandResult noModule = Run({"inkscape", "install", "--dir", "other", "--module", "missing.so"});
+  EXPECT_EQ(noModule.status, 5);
+  EXPECT_NE(noModule.err.find("missing.so"), std::string::npos) << noModule.err;
+  EXPECT_FALSE(Exists("other"));
+
   CommandResult removed = Run({"inkscape", "uninstall", "--dir", "ext"});
   EXPECT_EQ(removed.status, 0) << removed.err;
   EXPECT_FALSE(Exists(kInx));
