@@ -5,6 +5,7 @@
 #include <iostream>
 #include <random>
 
+#include "DocumentFile.h"
 #include "DocumentJson.h"
 #include "RecordFields.h"
 #include "Sample.h"
@@ -62,13 +63,8 @@ Input ReadInput(const std::string& path) {
   }
   input.name = path == kStdStream ? "stdin" : fs::path(path).stem().string();
   std::string text = ReadFileText(path);
-  std::string ext = Extension(path);
-  size_t first = text.find_first_not_of(" \t\r\n");
-  input.svg = ext == "svg" || (ext != "json" && first != std::string::npos && text[first] == '<');
-  if (input.svg)
-    input.document = ReadSvg(text, InputLabel(path));
-  else
-    input.document.doc = ReadDocumentJson(text, InputLabel(path));
+  input.svg = LooksLikeSvg(text, path);
+  input.document = ReadDocument(text, InputLabel(path));
   return input;
 }
 

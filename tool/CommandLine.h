@@ -27,6 +27,7 @@ Command AddPresetsCommand(CLI::App& app);
 Command AddFieldsCommand(CLI::App& app);
 Command AddInfoCommand(CLI::App& app);
 Command AddInkscapeCommand(CLI::App& app);
+Command AddStudioCommand(CLI::App& app);
 
 // Every command answers --version.
 void AddVersion(CLI::App* app);

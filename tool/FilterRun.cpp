@@ -36,22 +36,6 @@ std::string HostCode(HostErr code) {
   return std::string("\"") + text + "\"";
 }
 
-// Throws the error a user would have seen: the module's error dialog, when it showed one.
-void CheckMessage(simhost::SimHost& host, size_t shownBefore, HostErr result, const char* what) {
-  const auto& shown = host.dialogs.Shown();
-  for (size_t n = shownBefore; n < shown.size(); ++n) {
-    if (shown[n].name != kErrorDialog) continue;
-    const simhost::ItemRecord* message = shown[n].Item(2);
-    const simhost::ItemRecord* code = shown[n].Item(3);
-    throw ToolError(kExitModule, std::string("the filter reported an error: ") +
-                                     (message ? message->text : "?") + " (code " +
-                                     (code ? code->text : "?") + ")");
-  }
-  if (result != 0 && result != kHostCancelErr)
-    throw ToolError(kExitModule,
-                    std::string("the module answered ") + what + " with " + HostCode(result));
-}
-
 // The dialog action that gives a field a value the way a user would.
 DialogAction ControlAction(const RecordField& field, double value) {
   if (field.type == FieldType::kFlag) return simhost::user::Check(field.control, value != 0);
@@ -153,6 +137,21 @@ class DialogUser {
 };
 
 }  // namespace
+
+void CheckMessage(simhost::SimHost& host, size_t shownBefore, HostErr result, const char* what) {
+  const auto& shown = host.dialogs.Shown();
+  for (size_t n = shownBefore; n < shown.size(); ++n) {
+    if (shown[n].name != kErrorDialog) continue;
+    const simhost::ItemRecord* message = shown[n].Item(2);
+    const simhost::ItemRecord* code = shown[n].Item(3);
+    throw ToolError(kExitModule, std::string("the filter reported an error: ") +
+                                     (message ? message->text : "?") + " (code " +
+                                     (code ? code->text : "?") + ")");
+  }
+  if (result != 0 && result != kHostCancelErr)
+    throw ToolError(kExitModule,
+                    std::string("the module answered ") + what + " with " + HostCode(result));
+}
 
 void LoadModuleOrThrow(simhost::SimHost& host, const std::string& modulePath) {
   if (host.ModuleLoaded()) return;

@@ -48,6 +48,10 @@ struct RunOutcome {
 // Loads the module into `host` (once) and throws ToolError when it cannot.
 void LoadModuleOrThrow(simhost::SimHost& host, const std::string& modulePath);
 
+// Throws the error a user would have seen after a message: the module's error dialog when
+// it showed one since `shownBefore` dialogs, else a result other than 0 and "STOP".
+void CheckMessage(simhost::SimHost& host, size_t shownBefore, HostErr result, const char* what);
+
 // One use of the filter on `doc`. Throws ToolError when the module reports an error
 // through its error dialog (with the dialog's message and code), when a dialog action
 // cannot be done (naming the control and its page) or the draws run out.

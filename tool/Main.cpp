@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   AddVersion(&app);
   const Command commands[] = {
-      AddRunCommand(app),    AddDialogCommand(app), AddPresetsCommand(app),
-      AddFieldsCommand(app), AddInfoCommand(app),   AddInkscapeCommand(app),
+      AddRunCommand(app),  AddDialogCommand(app),   AddPresetsCommand(app), AddFieldsCommand(app),
+      AddInfoCommand(app), AddInkscapeCommand(app), AddStudioCommand(app),
   };
 
   try {

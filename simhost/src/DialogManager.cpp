@@ -102,6 +102,7 @@ ItemRecord RecordOf(const LiveItem& item) {
   record.units = item.units;
   record.decimals = item.decimals;
   record.pressFeedback = item.pressFeedback;
+  record.tracked = item.tracker != nullptr;
   if (item.IsSpinEdit()) {
     record.value = item.value;
     record.text = FormatValue(item.value, item.decimals);

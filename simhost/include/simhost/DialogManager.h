@@ -95,6 +95,7 @@ struct ItemRecord {
   int32_t decimals = 0;
   std::vector<EntryRecord> entries;  // popup lists
   int pressFeedback = 0;             // how often default tracking showed the button pressed
+  bool tracked = false;              // the module gave the item a tracker procedure
 };
 
 // The state of the dialog after one scripted action.
