@@ -4,7 +4,7 @@
 // white page; art that is no mesh as a grey outline of its bounds.
 //
 // Each patch is cut into small cells whose corners lie on the Coons surface; each cell is
-// two Gouraud-shaded triangles sampled at pixel centres. The cells are kept about three
+// two Gouraud-shaded triangles sampled at pixel centres. The cells are kept about four
 // pixels wide, which matches the tool's cairo pictures to well under one level per channel
 // on average.
 "use strict";
@@ -27,8 +27,18 @@ const QuibRaster = (() => {
     weights.push(row);
   }
 
-  // One Gouraud-shaded triangle, sampled at pixel centres, into an RGBA layer.
-  function triangle(layer, ids, id, width, height, x0, y0, c0, x1, y1, c1, x2, y2, c2) {
+  // The grid of one patch: points and colours, row b (along j) by column a.
+  const SIZE = (MAX_CUTS + 1) * (MAX_CUTS + 1);
+  const gx = new Float64Array(SIZE), gy = new Float64Array(SIZE);
+  const gr = new Float64Array(SIZE), gg = new Float64Array(SIZE), gb = new Float64Array(SIZE);
+  // The patch's four sides as cubic curves, x then y, 4 points each: s0 from v0 to v1 and
+  // s1 from v3 to v2 (both along i), d0 from v0 to v3 and d1 from v1 to v2 (along j).
+  const side = new Float64Array(32);
+  const S0 = 0, S1 = 8, D0 = 16, D1 = 24;
+
+  // One Gouraud-shaded triangle of grid points p, q, r, sampled at pixel centres.
+  function triangle(layer, ids, id, width, height, p, q, r) {
+    const x0 = gx[p], y0 = gy[p], x1 = gx[q], y1 = gy[q], x2 = gx[r], y2 = gy[r];
     const area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
     if (!(Math.abs(area) > 1e-12)) return;  // also false for NaN
     const minX = Math.max(0, Math.ceil(Math.min(x0, x1, x2) - 0.5));
@@ -37,98 +47,105 @@ const QuibRaster = (() => {
     const maxY = Math.min(height - 1, Math.floor(Math.max(y0, y1, y2) - 0.5));
     if (minX > maxX || minY > maxY) return;
     const inv = 1 / area, eps = -1e-7;
-    // Barycentric weights are affine in x: step them along each row.
-    const a0 = (y1 - y2) * inv, a1 = (y2 - y0) * inv;
+    const r0 = gr[p], g0 = gg[p], b0 = gb[p];
+    const dr1 = gr[q] - r0, dg1 = gg[q] - g0, db1 = gb[q] - b0;
+    const dr2 = gr[r] - r0, dg2 = gg[r] - g0, db2 = gb[r] - b0;
+    // Barycentric weights of q and r are affine in x: step them along each row.
+    const a1 = (y2 - y0) * inv, a2 = (y0 - y1) * inv;
     for (let y = minY; y <= maxY; ++y) {
-      const py = y + 0.5, px = minX + 0.5;
-      let w0 = ((x1 - px) * (y2 - py) - (x2 - px) * (y1 - py)) * inv;
-      let w1 = ((x2 - px) * (y0 - py) - (x0 - px) * (y2 - py)) * inv;
+      const py = y + 0.5 - y0, px = minX + 0.5 - x0;
+      let w1 = (px * (y2 - y0) - py * (x2 - x0)) * inv;
+      let w2 = (py * (x1 - x0) - px * (y1 - y0)) * inv;
       let at = y * width + minX;
-      for (let x = minX; x <= maxX; ++x, ++at, w0 += a0, w1 += a1) {
-        const w2 = 1 - w0 - w1;
-        if (w0 < eps || w1 < eps || w2 < eps) continue;
-        const p = at * 4;
-        layer[p] = w0 * c0[0] + w1 * c1[0] + w2 * c2[0] + 0.5;
-        layer[p + 1] = w0 * c0[1] + w1 * c1[1] + w2 * c2[1] + 0.5;
-        layer[p + 2] = w0 * c0[2] + w1 * c1[2] + w2 * c2[2] + 0.5;
-        layer[p + 3] = 255;
+      for (let x = minX; x <= maxX; ++x, ++at, w1 += a1, w2 += a2) {
+        if (w1 < eps || w2 < eps || 1 - w1 - w2 < eps) continue;
+        const o = at * 4;
+        layer[o] = r0 + w1 * dr1 + w2 * dr2 + 0.5;
+        layer[o + 1] = g0 + w1 * dg1 + w2 * dg2 + 0.5;
+        layer[o + 2] = b0 + w1 * db1 + w2 * db2 + 0.5;
+        layer[o + 3] = 255;
         ids[at] = id;
       }
     }
   }
 
-  function bezier(w, p0, p1, p2, p3) {
-    return w[0] * p0 + w[1] * p1 + w[2] * p2 + w[3] * p3;
-  }
-
   // Draws one mesh into `layer`; returns its pixel bounds [x0, y0, x1, y1] or null.
   function drawMesh(layer, ids, id, width, height, art, reals, scale, pageHeight) {
-    const nj1 = art.nj + 1;
-    const X = (n, slot) => reals[(art.offset + n) * REALS + slot] * scale;
-    const Y = (n, slot) => (pageHeight - reals[(art.offset + n) * REALS + slot + 1]) * scale;
+    const nj1 = art.nj + 1, first = art.offset;
     let bx0 = Infinity, by0 = Infinity, bx1 = -Infinity, by1 = -Infinity;
-    const px = new Float64Array(12), py = new Float64Array(12);
-    const gx = [], gy = [], gc = [];
+    // Fills side curve `at` from vertex v (anchor, then its control point `leave`) to vertex
+    // w (its control point `arrive`, then its anchor), in pixels.
+    const curve = (at, v, leave, w, arrive) => {
+      const bv = (first + v) * REALS, bw = (first + w) * REALS;
+      side[at] = reals[bv] * scale;
+      side[at + 1] = reals[bv + leave] * scale;
+      side[at + 2] = reals[bw + arrive] * scale;
+      side[at + 3] = reals[bw] * scale;
+      side[at + 4] = (pageHeight - reals[bv + 1]) * scale;
+      side[at + 5] = (pageHeight - reals[bv + leave + 1]) * scale;
+      side[at + 6] = (pageHeight - reals[bw + arrive + 1]) * scale;
+      side[at + 7] = (pageHeight - reals[bw + 1]) * scale;
+    };
     for (let j = 0; j < art.nj; ++j) {
       for (let i = 0; i < art.ni; ++i) {
-        const v0 = i * nj1 + j, v1 = (i + 1) * nj1 + j, v2 = (i + 1) * nj1 + j + 1,
-              v3 = i * nj1 + j + 1;
-        // The four sides as cubic curves: s0 from v0 to v1, s1 from v3 to v2 (both along i),
-        // d0 from v0 to v3, d1 from v1 to v2 (both along j).
-        const s0 = [[X(v0, 0), X(v0, SEG_I_PLUS), X(v1, SEG_I_MINUS), X(v1, 0)],
-                    [Y(v0, 0), Y(v0, SEG_I_PLUS), Y(v1, SEG_I_MINUS), Y(v1, 0)]];
-        const s1 = [[X(v3, 0), X(v3, SEG_I_PLUS), X(v2, SEG_I_MINUS), X(v2, 0)],
-                    [Y(v3, 0), Y(v3, SEG_I_PLUS), Y(v2, SEG_I_MINUS), Y(v2, 0)]];
-        const d0 = [[X(v0, 0), X(v0, SEG_J_PLUS), X(v3, SEG_J_MINUS), X(v3, 0)],
-                    [Y(v0, 0), Y(v0, SEG_J_PLUS), Y(v3, SEG_J_MINUS), Y(v3, 0)]];
-        const d1 = [[X(v1, 0), X(v1, SEG_J_PLUS), X(v2, SEG_J_MINUS), X(v2, 0)],
-                    [Y(v1, 0), Y(v1, SEG_J_PLUS), Y(v2, SEG_J_MINUS), Y(v2, 0)]];
+        const v0 = i * nj1 + j, v1 = v0 + nj1, v2 = v1 + 1, v3 = v0 + 1;
+        curve(S0, v0, SEG_I_PLUS, v1, SEG_I_MINUS);
+        curve(S1, v3, SEG_I_PLUS, v2, SEG_I_MINUS);
+        curve(D0, v0, SEG_J_PLUS, v3, SEG_J_MINUS);
+        curve(D1, v1, SEG_J_PLUS, v2, SEG_J_MINUS);
         let length = 0, minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
-        for (const side of [s0, s1, d0, d1]) {
-          const [xs, ys] = side;
-          length = Math.max(length, Math.hypot(xs[1] - xs[0], ys[1] - ys[0]) +
-                                     Math.hypot(xs[2] - xs[1], ys[2] - ys[1]) +
-                                     Math.hypot(xs[3] - xs[2], ys[3] - ys[2]));
+        for (let c = 0; c < 32; c += 8) {
+          let polygon = 0;
           for (let k = 0; k < 4; ++k) {
-            minX = Math.min(minX, xs[k]); maxX = Math.max(maxX, xs[k]);
-            minY = Math.min(minY, ys[k]); maxY = Math.max(maxY, ys[k]);
+            const x = side[c + k], y = side[c + 4 + k];
+            if (k > 0) {
+              const dx = x - side[c + k - 1], dy = y - side[c + 3 + k];
+              polygon += Math.sqrt(dx * dx + dy * dy);
+            }
+            if (x < minX) minX = x;
+            if (x > maxX) maxX = x;
+            if (y < minY) minY = y;
+            if (y > maxY) maxY = y;
           }
+          if (polygon > length) length = polygon;
         }
-        if (!(maxX >= 0 && minX < width && maxY >= 0 && minY < height)) continue;  // off the page or NaN
-        bx0 = Math.min(bx0, minX); by0 = Math.min(by0, minY);
-        bx1 = Math.max(bx1, maxX); by1 = Math.max(by1, maxY);
-        const n = Math.max(1, Math.min(MAX_CUTS, Math.ceil(length / 3)));
+        if (!(maxX >= 0 && minX < width && maxY >= 0 && minY < height)) continue;  // off the page, or NaN
+        if (minX < bx0) bx0 = minX;
+        if (minY < by0) by0 = minY;
+        if (maxX > bx1) bx1 = maxX;
+        if (maxY > by1) by1 = maxY;
+        const n = Math.max(1, Math.min(MAX_CUTS, Math.ceil(length / 4)));
         const w = weights[n];
-        const col = [v0, v1, v2, v3].map(v => {
-          const base = (art.offset + v) * REALS + 10;
-          return [reals[base] * 255, reals[base + 1] * 255, reals[base + 2] * 255];
-        });
-        // Grid points of the Coons surface and their colours, row b (along j) by column a.
-        gx.length = gy.length = gc.length = 0;
+        const c0 = (first + v0) * REALS + 10, c1 = (first + v1) * REALS + 10;
+        const c2 = (first + v2) * REALS + 10, c3 = (first + v3) * REALS + 10;
+        let g = 0;
         for (let b = 0; b <= n; ++b) {
           const v = b / n, wv = w[b];
-          const d0x = bezier(wv, ...d0[0]), d0y = bezier(wv, ...d0[1]);
-          const d1x = bezier(wv, ...d1[0]), d1y = bezier(wv, ...d1[1]);
-          for (let a = 0; a <= n; ++a) {
+          const d0x = wv[0] * side[D0] + wv[1] * side[D0 + 1] + wv[2] * side[D0 + 2] + wv[3] * side[D0 + 3];
+          const d0y = wv[0] * side[D0 + 4] + wv[1] * side[D0 + 5] + wv[2] * side[D0 + 6] + wv[3] * side[D0 + 7];
+          const d1x = wv[0] * side[D1] + wv[1] * side[D1 + 1] + wv[2] * side[D1 + 2] + wv[3] * side[D1 + 3];
+          const d1y = wv[0] * side[D1 + 4] + wv[1] * side[D1 + 5] + wv[2] * side[D1 + 6] + wv[3] * side[D1 + 7];
+          for (let a = 0; a <= n; ++a, ++g) {
             const u = a / n, wu = w[a];
             const k00 = (1 - u) * (1 - v), k10 = u * (1 - v), k11 = u * v, k01 = (1 - u) * v;
-            gx.push((1 - v) * bezier(wu, ...s0[0]) + v * bezier(wu, ...s1[0]) +
-                    (1 - u) * d0x + u * d1x -
-                    (k00 * s0[0][0] + k10 * s0[0][3] + k11 * s1[0][3] + k01 * s1[0][0]));
-            gy.push((1 - v) * bezier(wu, ...s0[1]) + v * bezier(wu, ...s1[1]) +
-                    (1 - u) * d0y + u * d1y -
-                    (k00 * s0[1][0] + k10 * s0[1][3] + k11 * s1[1][3] + k01 * s1[1][0]));
-            gc.push([0, 1, 2].map(c => k00 * col[0][c] + k10 * col[1][c] + k11 * col[2][c] +
-                                       k01 * col[3][c]));
+            const s0x = wu[0] * side[S0] + wu[1] * side[S0 + 1] + wu[2] * side[S0 + 2] + wu[3] * side[S0 + 3];
+            const s0y = wu[0] * side[S0 + 4] + wu[1] * side[S0 + 5] + wu[2] * side[S0 + 6] + wu[3] * side[S0 + 7];
+            const s1x = wu[0] * side[S1] + wu[1] * side[S1 + 1] + wu[2] * side[S1 + 2] + wu[3] * side[S1 + 3];
+            const s1y = wu[0] * side[S1 + 4] + wu[1] * side[S1 + 5] + wu[2] * side[S1 + 6] + wu[3] * side[S1 + 7];
+            gx[g] = (1 - v) * s0x + v * s1x + (1 - u) * d0x + u * d1x -
+                    (k00 * side[S0] + k10 * side[S0 + 3] + k11 * side[S1 + 3] + k01 * side[S1]);
+            gy[g] = (1 - v) * s0y + v * s1y + (1 - u) * d0y + u * d1y -
+                    (k00 * side[S0 + 4] + k10 * side[S0 + 7] + k11 * side[S1 + 7] + k01 * side[S1 + 4]);
+            gr[g] = 255 * (k00 * reals[c0] + k10 * reals[c1] + k11 * reals[c2] + k01 * reals[c3]);
+            gg[g] = 255 * (k00 * reals[c0 + 1] + k10 * reals[c1 + 1] + k11 * reals[c2 + 1] + k01 * reals[c3 + 1]);
+            gb[g] = 255 * (k00 * reals[c0 + 2] + k10 * reals[c1 + 2] + k11 * reals[c2 + 2] + k01 * reals[c3 + 2]);
           }
         }
         for (let b = 0; b < n; ++b) {
           for (let a = 0; a < n; ++a) {
             const p00 = b * (n + 1) + a, p10 = p00 + 1, p01 = p00 + n + 1, p11 = p01 + 1;
-            triangle(layer, ids, id, width, height, gx[p00], gy[p00], gc[p00],
-                     gx[p10], gy[p10], gc[p10], gx[p11], gy[p11], gc[p11]);
-            triangle(layer, ids, id, width, height, gx[p00], gy[p00], gc[p00],
-                     gx[p11], gy[p11], gc[p11], gx[p01], gy[p01], gc[p01]);
+            triangle(layer, ids, id, width, height, p00, p10, p11);
+            triangle(layer, ids, id, width, height, p00, p11, p01);
           }
         }
       }
@@ -157,6 +174,7 @@ const QuibRaster = (() => {
       scratch = {width, height, canvas: layerCanvas, context: layerCanvas.getContext("2d"),
                  image: new ImageData(width, height)};
     }
+    // A fresh buffer per frame: the page keeps the last one for picking.
     const ctx = canvas.getContext("2d");
     ctx.globalAlpha = 1;
     ctx.globalCompositeOperation = "source-over";

@@ -77,12 +77,9 @@ void AppendU32(std::string& out, uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(char((value >> shift) & 0xFF));
 }
 
-void AppendReal(std::string& out, double value) {
-  float real = float(value);
-  uint32_t bits;
-  std::memcpy(&bits, &real, sizeof bits);
-  AppendU32(out, bits);
-}
+// The frame's reals are written as the machine holds them, which is the little-endian
+// order the page reads.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "frames are little-endian");
 
 bool MeshIsWhole(const simhost::Mesh& mesh) {
   return mesh.ni >= 1 && mesh.nj >= 1 &&
@@ -432,22 +429,23 @@ StudioReply StudioSession::Frame() {
   std::string text = state.dump(-1, ' ', false, json::error_handler_t::replace);
   StudioReply reply;
   reply.contentType = "application/octet-stream";
-  reply.body.reserve(8 + text.size() + size_t(vertices) * kFrameRealsPerVertex * 4);
   AppendU32(reply.body, uint32_t(text.size()));
   reply.body += text;
   while (reply.body.size() % 4 != 0) reply.body.push_back('\0');
+  std::vector<float> reals;
+  reals.reserve(size_t(vertices) * kFrameRealsPerVertex);
   for (const simhost::ArtObject& object : doc.art) {
     if (object.type != kHostArtTypeMesh || !MeshIsWhole(object.mesh)) continue;
     for (const simhost::MeshVertex& vertex : object.mesh.vertices) {
-      AppendReal(reply.body, vertex.anchor.h);
-      AppendReal(reply.body, vertex.anchor.v);
-      for (const HostRealPoint& control : vertex.tangent) {
-        AppendReal(reply.body, control.h);
-        AppendReal(reply.body, control.v);
-      }
-      for (double channel : DisplayRgb(vertex.color, doc)) AppendReal(reply.body, channel);
+      reals.insert(reals.end(), {vertex.anchor.h, vertex.anchor.v});
+      for (const HostRealPoint& control : vertex.tangent)
+        reals.insert(reals.end(), {control.h, control.v});
+      for (double channel : DisplayRgb(vertex.color, doc)) reals.push_back(float(channel));
     }
   }
+  size_t at = reply.body.size();
+  reply.body.resize(at + reals.size() * sizeof(float));
+  std::memcpy(&reply.body[at], reals.data(), reals.size() * sizeof(float));
   return reply;
 }
 
