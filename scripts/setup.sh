@@ -13,9 +13,15 @@ wine_packages=(wine wine32)
 # Inkscape runs the installed extension in a virtual X display in the tests;
 # scripts/inkscape-screenshot.sh also takes pictures of that display.
 inkscape_test_packages=(xvfb xauth x11-apps netpbm xdotool)
+# quibmesh studio's web server library, and the browser its tests drive through Playwright
+# with Node.js (any Node.js from 18 on; Debian's when there is none).
+studio_packages=(libcpp-httplib-dev chromium)
+command -v node >/dev/null || studio_packages+=(nodejs)
+command -v npm >/dev/null || studio_packages+=(npm)
 
 missing=()
-for p in "${packages[@]}" "${wine_packages[@]}" "${inkscape_test_packages[@]}"; do
+for p in "${packages[@]}" "${wine_packages[@]}" "${inkscape_test_packages[@]}" \
+         "${studio_packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 # Wine's 32-bit loader is an i386 program. A kernel that cannot run those directly gets
@@ -31,8 +37,21 @@ register_i386_emulation() {
       >/proc/sys/fs/binfmt_misc/register || true
 }
 
+# Playwright for the studio's browser tests, as tests/studio/package-lock.json pins it. It
+# drives the system's Chromium and downloads no browser of its own.
+install_studio_test_modules() {
+  local dir
+  dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/studio"
+  if [ -d "$dir/node_modules/playwright-core" ] &&
+     [ "$dir/node_modules/.package-lock.json" -nt "$dir/package-lock.json" ]; then
+    return 0
+  fi
+  (cd "$dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
   register_i386_emulation
+  install_studio_test_modules
   exit 0
 fi
 
@@ -46,4 +65,7 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recomme
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
   "${inkscape_test_packages[@]}"
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${wine_packages[@]}"
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
+  "${studio_packages[@]}"
 register_i386_emulation
+install_studio_test_modules

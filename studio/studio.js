@@ -14,6 +14,7 @@
     reals: null,       // the last frame's vertices
     ids: null,         // per pixel: 1 + the art index drawn on top there
     latencies: [],     // pad pointer event to painted preview, milliseconds
+    cycles: [],        // per request: waiting for the host's answer, drawing it (ms)
     frames: 0,
     error: "",
   };
@@ -23,6 +24,7 @@
 
   const queue = [];
   let inFlight = false;
+  let drawing = false;
   let idleWaiters = [];
 
   function enqueue(entry) {
@@ -39,11 +41,15 @@
     if (inFlight) return;
     const entry = queue.shift();
     if (!entry) {
-      idleWaiters.forEach(resolve => resolve());
-      idleWaiters = [];
+      if (!drawing) {
+        idleWaiters.forEach(resolve => resolve());
+        idleWaiters = [];
+      }
       return;
     }
     inFlight = true;
+    const asked = performance.now();
+    let buffer = null;
     try {
       const response = await fetch(entry.path, entry.body === undefined ? {} : {
         method: "POST",
@@ -51,17 +57,23 @@
                            : {"Content-Type": "application/json"},
         body: entry.raw ? entry.body : JSON.stringify(entry.body),
       });
-      if (!response.ok) {
-        showError((await response.text()).trim() || `the host answered ${response.status}`);
-      } else {
-        studio.error = "";
-        showFrame(await response.arrayBuffer(), entry.since);
-      }
+      if (response.ok) buffer = await response.arrayBuffer();
+      else showError((await response.text()).trim() || `the host answered ${response.status}`);
     } catch (failure) {
       showError(`the studio cannot be reached (${failure.message}); is quibmesh studio running?`);
     }
     inFlight = false;
+    if (!buffer) return pump();
+    // The next request goes out before this frame is drawn, so the host works on it
+    // while the page draws.
+    const answered = performance.now();
+    drawing = true;
     pump();
+    studio.error = "";
+    showFrame(buffer, entry.since);
+    drawing = false;
+    studio.cycles.push({hostMs: answered - asked, drawMs: performance.now() - answered});
+    if (!inFlight && queue.length === 0) pump();
   }
 
   studio.idle = () => !inFlight && queue.length === 0 ? Promise.resolve()

@@ -127,6 +127,9 @@ describe("the sample in one studio", () => {
   test("a typed value is committed on Enter, pages switch, and the dialog reopens where it was moved",
        async () => {
     await menu(page, "Filter", "Ovy <Paths>", "Mesh...");
+    // A preset that moves the points, so that applying it again changes the document again.
+    await item(page, 64).locator("select").selectOption({label: "Seawaves"});
+    await s.idle(page);
     const start = await dialog(page).boundingBox();
     const input = item(page, 4).locator("input");
     await input.fill("123.456");
@@ -209,8 +212,7 @@ describe("the sample in one studio", () => {
     const broken = path.join(fixtures, "broken.svg");
     fs.writeFileSync(broken, "<svg><unclosed");
     await page.locator("#open-file").setInputFiles(broken);
-    await s.idle(page);
-    assert.match(await page.locator("#notice").textContent(), /broken\.svg/);
+    await page.waitForFunction(() => /broken\.svg/.test(document.getElementById("notice").textContent));
     assert.equal(await page.evaluate(() => window.studio.state.file), "inkscape-mesh.svg");
   });
 });
@@ -284,17 +286,22 @@ test("pad drag latency on 30 x 30 and 100 x 100 meshes (written to the benchmark
       const {mean} = await s.meanDifferenceToPng(page, png);
       assert.ok(mean < 2, `${n} x ${n}: mean channel difference ${mean}`);
       await menu(page, "Filter", "Ovy <Paths>", "Mesh...");
-      await page.evaluate(() => { window.studio.latencies = []; });
+      await page.evaluate(() => { window.studio.latencies = []; window.studio.cycles = []; });
       // A pointer that moves every 16 ms, as a mouse does.
       const moves = Array.from({length: 60}, (_, k) => [3 * k, 0]);
       await dragPad(page, 150, moves, {pace: 16});
       await page.mouse.up();
       await s.idle(page);
-      const latencies = await page.evaluate(() => window.studio.latencies);
-      const sorted = [...latencies].sort((a, b) => a - b);
-      const at = q => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+      const {latencies, cycles} = await page.evaluate(() => window.studio);
+      const median = values => {
+        const sorted = [...values].sort((a, b) => a - b);
+        return Number(sorted[Math.floor(sorted.length / 2)].toFixed(1));
+      };
+      const p90 = [...latencies].sort((a, b) => a - b)[Math.floor(0.9 * latencies.length)];
       report[`${n}x${n}`] = {pointerEvents: moves.length + 2, previewsPainted: latencies.length,
-                             medianMs: Number(at(0.5).toFixed(1)), p90Ms: Number(at(0.9).toFixed(1))};
+                             medianMs: median(latencies), p90Ms: Number(p90.toFixed(1)),
+                             medianHostMs: median(cycles.map(c => c.hostMs)),
+                             medianDrawMs: median(cycles.map(c => c.drawMs))};
       assert.ok(latencies.length > 0);
       await item(page, 2).click();
       await s.idle(page);
