@@ -156,6 +156,10 @@ StudioSession::StudioSession(const StudioOptions& options) {
     if (auto name = entries.find("ProductName"); name != entries.end()) product = name->second;
   aboutTitle_ = "About " + product + "...";
   host_.dialogs.ClearShown();
+  // A session makes millions of suite calls; they are still checked, but a trace kept for
+  // all of them would grow without end.
+  host_.suites.SetTracing(false);
+  host_.suites.ClearTrace();
   host_.dialogs.liveUser = [this](const std::string& ignored, simhost::DialogAction* next) {
     return NextDialogAction(ignored, next);
   };

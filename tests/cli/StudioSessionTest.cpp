@@ -109,6 +109,9 @@ TEST_F(StudioSessionTest, DialogTakesOneActionPerRequestAndCancelRestores) {
   Frame hidden = Ask(StudioAsk::kDialog, {{"action", "set"}, {"item", 8}, {"value", 5}});
   EXPECT_EQ(hidden.state["ignored"], "item 8 is hidden");
 
+  // Every preview makes thousands of suite calls; a session keeps no trace of them.
+  EXPECT_TRUE(simhost::Host().suites.Trace().empty());
+
   Frame cancelled = Ask(StudioAsk::kDialog, {{"action", "press"}, {"item", 2}});
   EXPECT_TRUE(cancelled.state["dialogs"].empty());
   EXPECT_EQ(cancelled.reals, before);
