@@ -345,20 +345,31 @@
         win.body.append(shown.element);
       }
       shown.item = item;
-      updateItem(shown, item);
+      // Only items that changed touch the page, so a drag re-lays out nothing else.
+      const key = JSON.stringify(item);
+      if (key !== shown.key) {
+        shown.key = key;
+        updateItem(shown, item);
+      }
     });
     while (win.items.length > dialog.items.length) win.items.pop().element.remove();
   }
 
   function makeItem(item) {
     const shown = {id: item.id, kind: item.kind, item};
+    // What the user did to the control may differ from what the host makes of it: the
+    // next frame redraws the item whatever it holds.
+    const send = action => {
+      shown.key = null;
+      act(action);
+    };
     let element;
     switch (item.kind) {
       case "button":
         element = document.createElement("button");
         element.type = "button";
         element.className = "button";
-        element.addEventListener("click", () => act({action: "press", item: shown.item.id}));
+        element.addEventListener("click", () => send({action: "press", item: shown.item.id}));
         break;
       case "check": {
         element = document.createElement("label");
@@ -369,7 +380,7 @@
         element.append(box, text);
         box.addEventListener("click", event => {
           event.preventDefault();  // the host ticks it; the next frame shows it
-          act({action: "check", item: shown.item.id, value: shown.item.value === 0});
+          send({action: "check", item: shown.item.id, value: shown.item.value === 0});
         });
         shown.box = box;
         shown.text = text;
@@ -381,7 +392,7 @@
         const select = document.createElement("select");
         element.append(select);
         select.addEventListener("change", () => {
-          act({action: "choose", item: shown.item.id, value: select.selectedIndex});
+          send({action: "choose", item: shown.item.id, value: select.selectedIndex});
         });
         shown.select = select;
         break;
@@ -411,11 +422,11 @@
             input.value = shown.item.text;  // not a number: the old value stands
             return;
           }
-          act({action: "set", item: shown.item.id, value});
+          send({action: "set", item: shown.item.id, value});
         };
         const step = by => {
           shown.editing = false;
-          act({action: "set", item: shown.item.id, value: shown.item.value + by});
+          send({action: "set", item: shown.item.id, value: shown.item.value + by});
         };
         input.addEventListener("input", () => { shown.editing = true; });
         input.addEventListener("keydown", event => {
@@ -436,7 +447,7 @@
         element = document.createElement("div");
         element.className = "picture";
         element.addEventListener("click", () => {
-          if (!shown.item.tracked) act({action: "press", item: shown.item.id});
+          if (!shown.item.tracked) send({action: "press", item: shown.item.id});
         });
         trackPointer(shown, element);
         break;
