@@ -8,6 +8,8 @@ packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev
           libcairo2-dev libfontconfig-dev libpugixml-dev nlohmann-json3-dev libcli11-dev
           inkscape qemu-user-static
           librsvg2-dev)
+# clang and its runtime libraries: the fuzz preset's libFuzzer targets.
+fuzz_packages=(clang libclang-rt-14-dev)
 # Wine with its recommended libraries, as the end-to-end run was proven with.
 wine_packages=(wine wine32)
 # Inkscape runs the installed extension in a virtual X display in the tests;
@@ -62,6 +64,7 @@ SUDO=""
 dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${packages[@]}"
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${fuzz_packages[@]}"
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
   "${inkscape_test_packages[@]}"
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${wine_packages[@]}"

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Render.h"
+#include "ToolError.h"
 
 namespace quibtool {
 namespace {
@@ -85,10 +86,18 @@ void DrawItem(cairo_t* cr, const simhost::ItemRecord& item) {
 
 }  // namespace
 
+// The largest dialog side drawn, in dialog units.
+constexpr int64_t kMaxDialogUnits = 4000;
+
 std::string RenderDialogPng(const simhost::DialogRecord& dialog, double scale) {
-  int width = std::max(1, dialog.bounds.right - dialog.bounds.left);
-  int height = std::max(1, dialog.bounds.bottom - dialog.bounds.top);
-  int pixelsWide = int(width * scale), pixelsHigh = int((height + kTitleHeight) * scale);
+  int64_t width = std::max<int64_t>(1, int64_t(dialog.bounds.right) - dialog.bounds.left);
+  int64_t height = std::max<int64_t>(1, int64_t(dialog.bounds.bottom) - dialog.bounds.top);
+  if (width > kMaxDialogUnits || height > kMaxDialogUnits)
+    throw ToolError(kExitOutput, "the dialog is " + std::to_string(width) + " x " +
+                                     std::to_string(height) + " units, more than the " +
+                                     std::to_string(kMaxDialogUnits) + " a picture shows");
+  int pixelsWide = int(double(width) * scale),
+      pixelsHigh = int(double(height + kTitleHeight) * scale);
   std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixelsWide, pixelsHigh),
       cairo_surface_destroy);

@@ -163,8 +163,8 @@ class Reader {
   Mesh MeshOf(const json& value, const std::string& path) const {
     OnlyKeys(value, path, {"ni", "nj", "vertices"});
     Mesh mesh;
-    mesh.ni = int32_t(Integer(Member(value, path, "ni"), path + ".ni", 1, 10000));
-    mesh.nj = int32_t(Integer(Member(value, path, "nj"), path + ".nj", 1, 10000));
+    mesh.ni = int32_t(Integer(Member(value, path, "ni"), path + ".ni", 1, kMaxPatchesPerSide));
+    mesh.nj = int32_t(Integer(Member(value, path, "nj"), path + ".nj", 1, kMaxPatchesPerSide));
     const json& vertices = Member(value, path, "vertices");
     if (!vertices.is_array()) Fail(path + ".vertices", "expected an array of vertices");
     size_t expected = size_t(mesh.ni + 1) * size_t(mesh.nj + 1);
@@ -326,20 +326,92 @@ std::string LineColumn(const std::string& text, size_t offset) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-json ParseJson(const std::string& text, const std::string& source, int status) {
-  try {
-    return json::parse(text);
-  } catch (const json::parse_error& error) {
-    // The parser reports the byte after the offending token; point at the token itself.
-    size_t at = error.byte > 0 ? error.byte - 1 : 0;
-    std::string what = error.what();
-    size_t colon = what.rfind(": ");
-    std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
-    throw ToolError(status, source + ": " + LineColumn(text, at) + ": malformed JSON: " + reason);
-  } catch (const json::exception& error) {  // a number too large even for the parser
-    std::string what = error.what();
-    throw ToolError(status, source + ": " + what.substr(what.find(']') + 2));
+namespace {
+
+// Builds the value as the library's own parser does, with a bound on nesting, and keeps
+// where and why parsing stopped: a number too large for a double ("1e400") is reported
+// with its place only through this interface.
+class JsonBuilder : public nlohmann::json_sax<json> {
+ public:
+  explicit JsonBuilder(json* root) : root_(root) {}
+
+  bool null() override { return Add(nullptr); }
+  bool boolean(bool value) override { return Add(value); }
+  bool number_integer(number_integer_t value) override { return Add(value); }
+  bool number_unsigned(number_unsigned_t value) override { return Add(value); }
+  bool number_float(number_float_t value, const string_t&) override { return Add(value); }
+  bool string(string_t& value) override { return Add(std::move(value)); }
+  bool binary(binary_t& value) override { return Add(json::binary(std::move(value))); }
+  bool start_object(std::size_t) override { return Open(json::object()); }
+  bool key(string_t& name) override {
+    key_ = std::move(name);
+    return true;
   }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(json::array()); }
+  bool end_array() override { return Close(); }
+  bool parse_error(std::size_t position, const std::string&,
+                   const json::exception& error) override {
+    // The reason without the library's prefix and its own position.
+    std::string what = error.what();
+    size_t column = what.find(", column ");
+    size_t start = column != std::string::npos ? what.find(": ", column) : what.find("] ");
+    reason_ = start == std::string::npos ? what : what.substr(start + 2);
+    at_ = position > 0 ? position - 1 : 0;  // the byte where the parser stopped
+    return false;
+  }
+
+  bool tooDeep() const { return tooDeep_; }
+  const std::string& reason() const { return reason_; }
+  size_t at() const { return at_; }
+
+ private:
+  json* Add(json value) {
+    if (open_.empty()) {
+      *root_ = std::move(value);
+      return root_;
+    }
+    json& parent = *open_.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(value));
+      return &parent.back();
+    }
+    json& slot = parent[key_];
+    slot = std::move(value);
+    return &slot;
+  }
+  bool Open(json value) {
+    if (open_.size() >= kMaxJsonDepth) {
+      tooDeep_ = true;
+      return false;
+    }
+    open_.push_back(Add(std::move(value)));
+    return true;
+  }
+  bool Close() {
+    open_.pop_back();
+    return true;
+  }
+
+  json* root_;
+  std::vector<json*> open_;
+  std::string key_;
+  bool tooDeep_ = false;
+  std::string reason_;
+  size_t at_ = 0;
+};
+
+}  // namespace
+
+json ParseJson(const std::string& text, const std::string& source, int status) {
+  json root;
+  JsonBuilder builder(&root);
+  if (json::sax_parse(text, &builder)) return root;
+  if (builder.tooDeep())
+    throw ToolError(status, source + ": malformed JSON: nested deeper than " +
+                                std::to_string(kMaxJsonDepth) + " levels, the most the tool reads");
+  throw ToolError(status, source + ": " + LineColumn(text, builder.at()) +
+                              ": malformed JSON: " + builder.reason());
 }
 
 Document ReadDocumentJson(const std::string& text, const std::string& source) {

@@ -20,8 +20,14 @@ std::string WriteDocumentJson(const simhost::Document& doc);
 // JSON numbers of records and documents: the shortest text of a 32-bit real.
 double ShortestDouble(float value);
 
+// The most patches a mesh has along either side, in every format the tool reads.
+constexpr int32_t kMaxPatchesPerSide = 10000;
+
+// The deepest nesting of arrays and objects the tool reads.
+constexpr size_t kMaxJsonDepth = 64;
+
 // Parses JSON text; malformed text throws ToolError with `status`, naming the source, the
-// line and column and the parser's reason.
+// line and column and the parser's reason; so does nesting deeper than kMaxJsonDepth.
 nlohmann::json ParseJson(const std::string& text, const std::string& source, int status);
 
 // "line L, column C" of a byte offset in a text.

@@ -1,11 +1,13 @@
 #include "FilterRun.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "DocumentJson.h"
+#include "FileIO.h"
 #include "ToolError.h"
 #include "simhost/SimHost.h"
 
@@ -57,8 +59,6 @@ uint64_t SeedOfRun(uint64_t seed, uint64_t run) {
   return (z ^ (z >> 31)) & 0xFFFFFFFFULL;
 }
 
-const char* const kPageNames[] = {"Colors", "Points", "Size", "Xtra", "Settings"};
-
 // A control or button as a user knows it: its record field, its text, or its number.
 std::string ItemName(int32_t item) {
   for (const RecordField& field : RecordFields())
@@ -75,8 +75,8 @@ std::string Unreachable(const simhost::DialogRecord& dialog, int32_t item) {
   if (!record->visible) {
     int32_t page = PageOfControl(item);
     if (page == 0) return ItemName(item) + " is hidden";
-    return ItemName(item) + " is on page " + kPageNames[page - 1] +
-           ", which is not shown (press \"" + kPageNames[page - 1] + "\" first)";
+    return ItemName(item) + " is on page " + PageName(page) + ", which is not shown (press \"" +
+           PageName(page) + "\" first)";
   }
   if (!record->enabled) return ItemName(item) + " is disabled";
   return "";
@@ -220,7 +220,9 @@ RunOutcome RunFilter(simhost::SimHost& host, const simhost::Document& doc,
 
   RunOutcome outcome;
   if (settings.useDialog) {
-    if (actions.empty() || !Closes(actions.back())) actions.push_back(simhost::user::Accept());
+    // A script that does not close the dialog is accepted at its end.
+    if (std::none_of(actions.begin(), actions.end(), Closes))
+      actions.push_back(simhost::user::Accept());
     DialogUser user(host, actions);
     host.dialogs.liveUser = [&](const std::string& ignored, DialogAction* next) {
       return user.Next(ignored, next);
@@ -255,6 +257,9 @@ RunOutcome RunFilter(simhost::SimHost& host, const simhost::Document& doc,
 
 namespace {
 
+// Dialog coordinates a script may name: far beyond any screen, and far from overflowing.
+constexpr int64_t kMaxDialogCoordinate = 1000000;
+
 class ScriptReader {
  public:
   explicit ScriptReader(std::string source) : source_(std::move(source)) {}
@@ -266,7 +271,7 @@ class ScriptReader {
   int32_t Item(const json& action, size_t n) const {
     if (action.contains("item")) {
       const json& item = action["item"];
-      if (item.is_number_integer()) return item.get<int32_t>();
+      if (item.is_number()) return int32_t(Whole(item, n, "item", 0, INT32_MAX));
       if (item.is_string()) {
         for (const NamedButton& button : kButtons)
           if (item.get<std::string>() == button.name) return button.item;
@@ -290,11 +295,21 @@ class ScriptReader {
     return value.get<double>();
   }
 
+  // A whole number from lo to hi, never cut to fit.
+  int64_t Whole(const json& value, size_t n, const char* key, int64_t lo, int64_t hi) const {
+    bool fits = value.is_number_integer() &&
+                !(value.is_number_unsigned() && value.get<uint64_t>() > uint64_t(INT64_MAX));
+    if (!fits || value.get<int64_t>() < lo || value.get<int64_t>() > hi)
+      Fail(n, std::string("\"") + key + "\" must be a whole number from " + std::to_string(lo) +
+                  " to " + std::to_string(hi));
+    return value.get<int64_t>();
+  }
+
   HostIntPoint Point(const json& value, size_t n) const {
-    if (!value.is_array() || value.size() != 2 || !value[0].is_number_integer() ||
-        !value[1].is_number_integer())
+    if (!value.is_array() || value.size() != 2)
       Fail(n, "a point is [h, v] in whole dialog coordinates");
-    return {value[0].get<int32_t>(), value[1].get<int32_t>()};
+    return {int32_t(Whole(value[0], n, "point", -kMaxDialogCoordinate, kMaxDialogCoordinate)),
+            int32_t(Whole(value[1], n, "point", -kMaxDialogCoordinate, kMaxDialogCoordinate))};
   }
 
   void Read(const json& action, size_t n, std::vector<DialogAction>* out) const {
@@ -336,7 +351,7 @@ class ScriptReader {
       case ActionKind::kTrack: {
         result.item = Item(action, n);
         if (action.contains("modifiers"))
-          result.modifiers = uint32_t(Number(action["modifiers"], n, "modifiers"));
+          result.modifiers = uint32_t(Whole(action["modifiers"], n, "modifiers", 0, UINT32_MAX));
         if (action.contains("points")) {
           const json& points = action["points"];
           if (!points.is_array() || points.empty()) Fail(n, "\"points\" is a list of [h, v]");
@@ -406,28 +421,67 @@ std::vector<float> ReadDraws(const std::string& text, const std::string& source)
   return draws;
 }
 
-RecordBytes ReadRecord(const std::string& bytes, const std::string& source) {
-  size_t first = bytes.find_first_not_of(" \t\r\n");
-  bool looksJson = first != std::string::npos && bytes[first] == '{';
-  if (!looksJson) {
-    if (bytes.size() != kRecordSize)
-      throw ToolError(kExitBadSettings, source + ": a raw record is " +
-                                            std::to_string(kRecordSize) + " bytes, this file has " +
-                                            std::to_string(bytes.size()));
-    return RecordBytes(bytes.begin(), bytes.end());
+namespace {
+
+// A JSON record holds what a raw record holds: any value of the field's type, stored as
+// given. Texts are read as a user types them (switch words, list entries) and checked
+// against the control's range.
+double RecordValue(const RecordField& field, const json& value, const std::string& source) {
+  auto fail = [&](const std::string& problem) -> double {
+    throw ToolError(kExitBadSettings, source + ": field " + field.name + ": " + problem);
+  };
+  if (value.is_string()) {
+    try {
+      return ParseFieldValue(field, value.get<std::string>());
+    } catch (const ToolError& error) {
+      throw ToolError(error.status(), source + ": " + error.what());
+    }
   }
+  if (value.is_boolean() && field.type == FieldType::kFlag) return value.get<bool>();
+  if (!value.is_number()) return fail("expected a number");
+  if (field.type == FieldType::kFloat) {
+    double number = value.get<double>();
+    if (!std::isfinite(float(number))) return fail(value.dump() + " is not a finite 32-bit real");
+    return number;
+  }
+  bool whole = value.is_number_integer() &&
+               !(value.is_number_unsigned() && value.get<uint64_t>() > uint64_t(INT32_MAX));
+  if (!whole || value.get<int64_t>() < INT32_MIN || value.get<int64_t>() > INT32_MAX)
+    return fail(value.dump() + " is not a whole number from " + std::to_string(INT32_MIN) + " to " +
+                std::to_string(INT32_MAX));
+  return double(value.get<int64_t>());
+}
+
+bool IsJsonObject(const std::string& bytes) {
+  try {
+    return ParseJson(bytes, "", kExitBadSettings).is_object();
+  } catch (const ToolError&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+RecordBytes ReadRecord(const std::string& bytes, const std::string& source) {
+  // By the name first; otherwise exactly 196 bytes that are not a JSON object are raw.
+  bool named = Extension(source) == "json";
+  if (!named && bytes.size() == kRecordSize && !IsJsonObject(bytes))
+    return RecordBytes(bytes.begin(), bytes.end());
+  size_t first = bytes.find_first_not_of(" \t\r\n");
+  if (!named && (first == std::string::npos || bytes[first] != '{'))
+    throw ToolError(kExitBadSettings,
+                    source +
+                        ": neither a JSON record (an object, or a name ending in .json) nor "
+                        "a raw record of " +
+                        std::to_string(kRecordSize) + " bytes (this file has " +
+                        std::to_string(bytes.size()) + ")");
   json root = ParseJson(bytes, source, kExitBadSettings);
   if (!root.is_object()) throw ToolError(kExitBadSettings, source + ": expected a JSON object");
   RecordBytes record = DefaultRecord();
   for (auto it = root.begin(); it != root.end(); ++it) {
     const RecordField* field = FindField(it.key());
     if (!field) throw ToolError(kExitBadSettings, source + ": unknown field \"" + it.key() + "\"");
-    std::string text = it->is_string() ? it->get<std::string>() : it->dump();
-    try {
-      SetField(record, *field, ParseFieldValue(*field, text));
-    } catch (const ToolError& error) {
-      throw ToolError(error.status(), source + ": " + error.what());
-    }
+    SetField(record, *field, RecordValue(*field, *it, source));
   }
   return record;
 }
@@ -436,10 +490,15 @@ std::string RecordJson(const RecordBytes& record) {
   nlohmann::ordered_json root = nlohmann::ordered_json::object();
   for (const RecordField& field : RecordFields()) {
     double value = GetField(record, field);
-    if (field.type == FieldType::kFloat)
-      root[field.name] = ShortestDouble(float(value));
-    else
+    if (field.type != FieldType::kFloat) {
       root[field.name] = int64_t(value);
+    } else if (std::isfinite(value)) {
+      root[field.name] = ShortestDouble(float(value));
+    } else {
+      throw ToolError(kExitBadSettings, std::string("the record's ") + field.name +
+                                            " is not a finite number, which JSON cannot hold; "
+                                            "save the raw record (a name not ending in .json)");
+    }
   }
   return root.dump(2) + "\n";
 }

@@ -286,31 +286,60 @@ std::string RangeText(const RecordField& field) {
 }
 }  // namespace
 
+namespace {
+
+// Switch words a user may type, with the value each stands for.
+struct SwitchWord {
+  const char* word;
+  double value;
+};
+const SwitchWord kSwitchWords[] = {{"on", 1},  {"off", 0}, {"true", 1}, {"false", 0},
+                                   {"yes", 1}, {"no", 0},  {"1", 1},    {"0", 0}};
+
+// "field jitterX (page Points)": how messages name a field.
+std::string FieldLabel(const RecordField& field) {
+  std::string label = std::string("field ") + field.name;
+  if (int32_t page = PageOfControl(field.control))
+    label += std::string(" (page ") + PageName(page) + ")";
+  return label;
+}
+
+[[noreturn]] void FailValue(const RecordField& field, const std::string& problem) {
+  throw ToolError(kExitBadSettings, FieldLabel(field) + ": " + problem);
+}
+
+}  // namespace
+
+const char* PageName(int32_t page) {
+  static const char* const kNames[] = {"Colors", "Points", "Size", "Xtra", "Settings"};
+  return page >= 1 && page <= 5 ? kNames[page - 1] : "";
+}
+
 double ParseFieldValue(const RecordField& field, const std::string& text) {
-  std::optional<double> value = ParseNumber(text);
-  if (!value && field.type == FieldType::kFlag) {
-    std::string word = Lower(Trim(text));
-    if (word == "on" || word == "true" || word == "yes") value = 1;
-    if (word == "off" || word == "false" || word == "no") value = 0;
+  if (field.type == FieldType::kFlag) {
+    std::string word = Lower(Trim(text)), words;
+    for (const SwitchWord& known : kSwitchWords) {
+      if (word == known.word) return known.value;
+      words += std::string(words.empty() ? "" : ", ") + known.word;
+    }
+    FailValue(field, "\"" + text + "\" is not a switch value (" + words + ")");
   }
+  std::optional<double> value = ParseNumber(text);
   if (!value) {
     if (const PopupList* list = ListOfField(field.name)) {
       if (std::optional<int32_t> entry = FindEntry(*list, text)) return *entry;
-      throw ToolError(kExitBadSettings, std::string("field ") + field.name + ": \"" + text +
-                                            "\" is not an entry of its list");
+      std::string entries;
+      for (size_t n = 0; n < list->entries.size(); ++n)
+        entries += (n ? ", " : "") + std::to_string(n) + " " + Trim(list->entries[n]);
+      FailValue(field, "\"" + text + "\" is not an entry of its list (" + entries + ")");
     }
-    throw ToolError(kExitBadSettings,
-                    std::string("field ") + field.name + ": \"" + text + "\" is not a number");
+    FailValue(field, "\"" + text + "\" is not a number");
   }
-  if (!std::isfinite(*value))
-    throw ToolError(kExitBadSettings,
-                    std::string("field ") + field.name + ": " + text + " is not a finite number");
+  if (!std::isfinite(*value)) FailValue(field, text + " is not a finite number");
   if (field.type != FieldType::kFloat && *value != std::trunc(*value))
-    throw ToolError(kExitBadSettings,
-                    std::string("field ") + field.name + ": " + text + " is not a whole number");
+    FailValue(field, text + " is not a whole number");
   if (*value < field.minimum || *value > field.maximum)
-    throw ToolError(kExitBadSettings, std::string("field ") + field.name + ": " + text +
-                                          " is outside its range " + RangeText(field));
+    FailValue(field, text + " is outside its range " + RangeText(field));
   return *value;
 }
 

@@ -35,6 +35,8 @@ const std::vector<RecordField>& RecordFields();
 // The dialog page (1 Colors ... 5 Settings) a control sits on, 0 for the controls shown
 // on every page.
 int32_t PageOfControl(int32_t item);
+// The name of a page (1 "Colors" ... 5 "Settings"); "" for any other number.
+const char* PageName(int32_t page);
 // The button that shows a page.
 constexpr int32_t PageButton(int32_t page) { return 129 + page; }
 const RecordField* FindField(const std::string& name);
@@ -65,9 +67,9 @@ double GetField(const RecordBytes& record, const RecordField& field);
 // cut toward zero). The caller checks the range.
 void SetField(RecordBytes& record, const RecordField& field, double value);
 
-// Parses a value for the field: a number, for flags also on/off/true/false, for list
-// fields also an entry text. Checks the control's range. Throws ToolError naming the
-// field and the range.
+// Parses a value for the field: a number; for switches on/off/true/false/yes/no/1/0; for
+// list fields also an entry's text. Checks the control's range. Throws ToolError naming
+// the field, its page and what it takes.
 double ParseFieldValue(const RecordField& field, const std::string& text);
 
 // Formats a field value as the table shows it: floats with the shortest exact text.

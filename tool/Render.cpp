@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -271,12 +272,49 @@ const char* BlendModeName(int32_t blendMode) {
   return kBlendModes[blendMode].name;
 }
 
+namespace {
+
+std::string Points(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// Every point of a mesh must lie within the picture grown by twice its larger side on
+// every side: cairo's cost grows with a patch's size in pixels, and its coordinates are
+// bounded.
+void CheckReach(const simhost::Document& doc, double scale, double width, double height) {
+  double reach = 2 * std::max(width, height) / scale;  // in points
+  double left = -reach, right = doc.width + reach, bottom = -reach, top = doc.height + reach;
+  for (size_t n = 0; n < doc.art.size(); ++n) {
+    const simhost::ArtObject& art = doc.art[n];
+    if (art.type != kHostArtTypeMesh) continue;
+    for (const simhost::MeshVertex& vertex : art.mesh.vertices)
+      for (const HostRealPoint* p : {&vertex.anchor, &vertex.tangent[0], &vertex.tangent[1],
+                                     &vertex.tangent[2], &vertex.tangent[3]})
+        if (!(p->h >= left && p->h <= right && p->v >= bottom && p->v <= top))
+          throw ToolError(kExitOutput, "art[" + std::to_string(n) + "] has a point at (" +
+                                           Points(p->h) + ", " + Points(p->v) +
+                                           ") points, beyond what a picture of this page can " +
+                                           "show (" + Points(left) + " to " + Points(right) + ", " +
+                                           Points(bottom) + " to " + Points(top) + ")");
+  }
+}
+
+}  // namespace
+
 SurfacePtr WhitePage(const simhost::Document& doc, const RenderOptions& options) {
-  int width = std::max(1, int(std::lround(doc.width * options.scale)));
-  int height = std::max(1, int(std::lround(doc.height * options.scale)));
-  if (width > 20000 || height > 20000)
-    throw ToolError(kExitUsage, "the picture would be " + std::to_string(width) + " x " +
-                                    std::to_string(height) + " pixels; choose a lower resolution");
+  // Sizes are checked as reals, before anything is cut to an integer.
+  double wide = doc.width * options.scale, high = doc.height * options.scale;
+  if (!(options.scale > 0) || !std::isfinite(options.scale))
+    throw ToolError(kExitUsage, "the picture's resolution must be a positive number");
+  if (!(wide < kMaxPicturePixels + 0.5 && high < kMaxPicturePixels + 0.5))
+    throw ToolError(kExitOutput, "the picture would be " + Points(wide) + " x " + Points(high) +
+                                     " pixels, more than " + std::to_string(kMaxPicturePixels) +
+                                     " a side; choose a lower resolution");
+  int width = std::max(1, int(std::lround(wide)));
+  int height = std::max(1, int(std::lround(high)));
+  CheckReach(doc, options.scale, width, height);
   SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height),
                      cairo_surface_destroy);
   ContextPtr cr(cairo_create(surface.get()), cairo_destroy);

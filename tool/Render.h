@@ -16,6 +16,9 @@ struct RenderOptions {
   double scale = 1;  // pixels per point: dpi / 72, or the wanted width / page width
 };
 
+// The longest side of a picture, in pixels.
+constexpr int kMaxPicturePixels = 20000;
+
 // The picture as PNG file bytes: a white page and each mesh whole (for documents that
 // did not come from an SVG; SvgPicture.h draws an SVG's whole drawing).
 std::string RenderPng(const simhost::Document& doc, const RenderOptions& options);
@@ -36,8 +39,9 @@ PatternPtr MeshPattern(const simhost::Mesh& mesh, const simhost::Document& doc,
 using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 using ContextPtr = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 
-// A white page of the document's size at the options' scale; throws ToolError (status
-// 1) when the picture would be too large.
+// A white page of the document's size at the options' scale. Throws ToolError (output)
+// for a picture larger than kMaxPicturePixels a side, and for a mesh point too far off
+// the page to draw (beyond twice the picture's larger side), naming it.
 SurfacePtr WhitePage(const simhost::Document& doc, const RenderOptions& options);
 // The map from artwork coordinates to the page's pixels.
 cairo_matrix_t ArtToPixels(const simhost::Document& doc, const RenderOptions& options);

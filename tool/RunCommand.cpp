@@ -43,11 +43,17 @@ bool KnownKind(const std::string& kind) {
                   "cannot write " + path + ": the extension must be .json, .svg or .png");
 }
 
-std::string Encode(const std::string& kind, const simhost::Document& doc, const SvgSource* source,
-                   const PictureOptions& picture) {
-  if (kind == "json") return WriteDocumentJson(doc);
-  if (kind == "svg") return WriteSvg(doc, source);
-  return RenderPicture(doc, source, picture.For(doc));
+// The bytes of one output; a problem names the output.
+std::string Encode(const std::string& path, const std::string& kind, const simhost::Document& doc,
+                   const SvgSource* source, const PictureOptions& picture) {
+  try {
+    if (kind == "json") return WriteDocumentJson(doc);
+    if (kind == "svg") return WriteSvg(doc, source);
+    return RenderPicture(doc, source, picture.For(doc));
+  } catch (const ToolError& error) {
+    throw ToolError(error.status(), "cannot make " + (path == kStdStream ? "the output" : path) +
+                                        ": " + error.what());
+  }
 }
 
 // Where one output of one input goes. In a batch an output is ".ext" (DIR/NAME.ext) or a
@@ -205,17 +211,22 @@ struct RunCommand {
       {
         simhost::SimHost host;
         LoadModuleOrThrow(host, modulePath);
-        outcome = RunFilter(host, input.document.doc, run);
+        try {
+          outcome = RunFilter(host, input.document.doc, run);
+        } catch (const ToolError& error) {  // name the input the module worked on
+          throw ToolError(error.status(), InputLabel(input.path) + ": " + error.what());
+        }
       }
       Warn(outcome.warnings);
-      if (!before.empty())
-        set.Stage(OutputPath(before, outdir, input.name, ".before"),
-                  RenderPicture(input.document.doc, input.document.source.get(),
-                                picture.For(input.document.doc)));
+      if (!before.empty()) {
+        std::string path = OutputPath(before, outdir, input.name, ".before");
+        set.Stage(path,
+                  Encode(path, "png", input.document.doc, input.document.source.get(), picture));
+      }
       for (const std::string& output : outputs) {
         std::string path = OutputPath(output, outdir, input.name, "");
         std::string bytes =
-            Encode(KindOf(path, &input), outcome.doc, input.document.source.get(), picture);
+            Encode(path, KindOf(path, &input), outcome.doc, input.document.source.get(), picture);
         if (path == kStdStream)
           set.StageStdout(bytes);
         else
@@ -253,8 +264,10 @@ Command AddRunCommand(CLI::App& app) {
                            "save the record after the run (.json or raw)"));
   OneValue(sub->add_option("--format", run->format,
                            "what -o - writes: json, svg or png (default: the input's kind)"));
-  OneValue(sub->add_option("--dpi", run->picture.dpi, "picture resolution (default 72)"));
-  OneValue(sub->add_option("--width", run->picture.width, "picture width in pixels"));
+  OneValue(sub->add_option("--dpi", run->picture.dpi, "picture resolution (default 72)"))
+      ->check(CLI::Range(1.0, 10000.0));
+  OneValue(sub->add_option("--width", run->picture.width, "picture width in pixels"))
+      ->check(CLI::Range(1, kMaxPicturePixels));
   sub->add_flag("-q,--quiet", run->quiet, "print nothing but errors");
   sub->add_flag("-n,--dry-run", run->dryRun, "run and print the summary, write nothing");
   run->settings.Add(sub);

@@ -331,6 +331,9 @@ class SvgReader {
         patches.push_back(sides);
       }
       if (patches.empty()) FailAt(row, "the row has no patches");
+      if (patches.size() > size_t(kMaxPatchesPerSide) || grid.size() >= size_t(kMaxPatchesPerSide))
+        FailAt(row, "a mesh has at most " + std::to_string(kMaxPatchesPerSide) +
+                        " rows of at most " + std::to_string(kMaxPatchesPerSide) + " patches");
       if (!grid.empty() && patches.size() != grid.front().size())
         FailAt(row, "the row has " + std::to_string(patches.size()) + " patches, the first row " +
                         std::to_string(grid.front().size()));

@@ -157,10 +157,11 @@ LiveNotifier UserNotifier() {
 std::string Play(LiveDialog* dialog, const DialogAction& action) {
   switch (action.kind) {
     case ActionKind::kMove: {
-      int32_t width = dialog->bounds.right - dialog->bounds.left;
-      int32_t height = dialog->bounds.bottom - dialog->bounds.top;
-      dialog->bounds = HostIntRect{action.point.h, action.point.v, action.point.h + width,
-                                   action.point.v + height};
+      int64_t width = int64_t(dialog->bounds.right) - dialog->bounds.left;
+      int64_t height = int64_t(dialog->bounds.bottom) - dialog->bounds.top;
+      dialog->bounds =
+          HostIntRect{action.point.h, action.point.v, detail::Coordinate(action.point.h + width),
+                      detail::Coordinate(action.point.v + height)};
       return "";
     }
     case ActionKind::kClose:

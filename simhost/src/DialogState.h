@@ -14,6 +14,12 @@
 
 namespace simhost::detail {
 
+// Dialog coordinates are 32-bit: a sum or difference of far-off ones saturates instead of
+// overflowing.
+inline int32_t Coordinate(int64_t value) {
+  return int32_t(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
+}
+
 struct LiveDialog;
 struct LiveItem;
 

@@ -118,8 +118,8 @@ void HOSTAPI Size(DlgDialogRef ref, int32_t width, int32_t height) {
   SIM_NOTE(kDialogSuite, "Size");
   LiveDialog* dialog = CheckDialog(ref, kDialogSuite, "Size");
   if (dialog == nullptr) return;
-  dialog->bounds.right = dialog->bounds.left + width;
-  dialog->bounds.bottom = dialog->bounds.top + height;
+  dialog->bounds.right = Coordinate(int64_t(dialog->bounds.left) + width);
+  dialog->bounds.bottom = Coordinate(int64_t(dialog->bounds.top) + height);
 }
 
 DlgItemRef HOSTAPI GetItem(DlgDialogRef ref, int32_t itemId) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "CommandSupport.h"
@@ -205,6 +206,41 @@ TEST_F(Command, SettingsGoOnTopOfAPresetOnTheirOwnPages) {
   EXPECT_EQ(record["page"], 1);  // the dialog is left on the page it opened on
 }
 
+TEST_F(Command, SwitchesSetTwiceOrToTheirValueAreNoError) {
+  // The preset leaves both switches clear; typing "off" again is what the user meant.
+  CommandResult off = Run({"run", "--preset", "Wave jitter", "--set", "randomOpacity=off", "--set",
+                           "randomBlend=no", "--save-record", "off.json", "--seed", "1"});
+  ASSERT_EQ(off.status, 0) << off.err;
+  CommandResult on = Run({"run", "--preset", "Wave jitter", "--set", "randomOpacity=on", "--set",
+                          "randomOpacity=yes", "--set", "randomBlend=1", "--set", "randomBlend=TRUE",
+                          "--save-record", "on.json", "--seed", "1"});
+  ASSERT_EQ(on.status, 0) << on.err;
+  nlohmann::json a = nlohmann::json::parse(Read("off.json"));
+  nlohmann::json b = nlohmann::json::parse(Read("on.json"));
+  EXPECT_EQ(a["randomOpacity"], 0);
+  EXPECT_EQ(a["randomBlend"], 0);
+  EXPECT_EQ(b["randomOpacity"], 1);
+  EXPECT_EQ(b["randomBlend"], 1);
+
+  CommandResult entries = Run({"fields", "--entries"});
+  ASSERT_EQ(entries.status, 0);
+  EXPECT_NE(entries.out.find("colorMode:\n   0  All points modified\n"), std::string::npos)
+      << entries.out;
+  EXPECT_NE(entries.out.find("  15  Radial shift\n"), std::string::npos);
+}
+
+TEST_F(Command, ARawRecordIsReadWhateverItsFirstByte) {
+  // interpolation 99.65132904052734 is the bits 0x42C74D7B: the file starts with "{".
+  std::string raw(196, '\0');
+  const uint32_t bits = 0x42C74D7B;
+  std::memcpy(&raw[0], &bits, 4);
+  Write("brace.rec", raw);
+  ASSERT_EQ(raw[0], '{');
+  CommandResult r = Run({"run", "--record", "brace.rec", "--save-record", "r.json", "--seed", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(nlohmann::json::parse(Read("r.json"))["interpolation"], 99.65133);
+}
+
 TEST_F(Command, RecordRoundTripsAsJsonAndRawBytes) {
   ASSERT_EQ(Run({"run", "--preset", "7", "--save-record", "r.bin"}).status, 0);
   ASSERT_EQ(Run({"run", "--preset", "Color grid", "--save-record", "r.json"}).status, 0);
@@ -287,10 +323,10 @@ TEST_F(Command, BadInputGetsOneLineNamingTheProblemAndWritesNothing) {
       {"out of range",
        {"run", "--set", "jitterX=700"},
        4,
-       "field jitterX: 700 is outside its range -600 to 600"},
-      {"not a number", {"run", "--set", "angle=left"}, 4, "field angle: \"left\" is not a number"},
+       "field jitterX (page Points): 700 is outside its range -600 to 600"},
+      {"not a number", {"run", "--set", "angle=left"}, 4, "field angle (page Size): \"left\" is not a number"},
       {"unknown preset", {"run", "--preset", "Sunset"}, 4, "unknown preset \"Sunset\""},
-      {"raw record size", {"run", "--record", "short.bin"}, 4, "a raw record is 196 bytes"},
+      {"raw record size", {"run", "--record", "short.bin"}, 4, "short.bin: neither a JSON record (an object, or a name ending in .json) nor a raw record of 196 bytes (this file has 100)"},
       {"bad dialog action",
        {"run", "--dialog", "badscript.json"},
        4,

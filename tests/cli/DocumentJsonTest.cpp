@@ -148,7 +148,7 @@ TEST(DocumentJson, RefusesWhatTheHostCannotHoldNamingWhere) {
       {"", "line 1, column 1: malformed JSON"},
       {MeshJson("3"), "art[0].mesh.vertices: 3 vertices, but 1 x 1 patches need 4"},
       {MeshJson("5"), "5 vertices, but 1 x 1 patches need 4"},
-      {MeshJson("4", "", "[1e999, 0]"), "in.json: number overflow parsing '1e999'"},
+      {MeshJson("4", "", "[1e999, 0]"), "in.json: line 2, column 91: malformed JSON: number overflow parsing '1e999'"},
       {MeshJson("4", "", "[0, 1e39]"), "anchor[1]: the number is too large for a 32-bit real"},
       {MeshJson("4", "", "[0]"), "anchor: expected a point [x, y]"},
       {MeshJson("4", ", \"opacty\": 1"), "art[0]: unknown key \"opacty\""},

@@ -66,13 +66,17 @@ TEST_F(Pipeline, OptionsNeverSwallowTheInputWhateverTheOrder) {
 
 TEST_F(Pipeline, SeveralOutputsAreWrittenAllOrNone) {
   Write("old.json", "old");
-  // The last output cannot be made: the picture would be far too large.
-  CommandResult r = Run(
-      {"run", "drawing.svg", "-o", "a.svg", "-o", "old.json", "--width", "900000", "-o", "c.png"});
-  EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.err.find("pixels"), std::string::npos) << r.err;
-  EXPECT_EQ(Files(), (std::vector<std::string>{"drawing.svg", "draws.txt", "old.json", "rec.json",
-                                               "script.json"}));
+  // The last output cannot be made: one mesh point lies too far off the page to draw.
+  simhost::Document doc = quibtool::SampleDocument();
+  doc.art[0].mesh.vertices[5].anchor = {1e5, 20};
+  Write("far.json", quibtool::WriteDocumentJson(doc));
+  std::vector<std::string> before = Files();
+  CommandResult r = Run({"run", "far.json", "-o", "a.svg", "-o", "old.json", "-o", "c.png"});
+  EXPECT_EQ(r.status, 6);
+  EXPECT_NE(r.err.find("cannot make c.png: art[0] has a point at (100000, 20) points"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(Files(), before);
   EXPECT_EQ(Read("old.json"), "old");
 
   CommandResult nothing = Run({"run", "drawing.svg"});
