@@ -68,20 +68,30 @@ Input ReadInput(const std::string& path) {
   return input;
 }
 
-// The meshes the user named with --select become the selection, and only they.
+// The meshes the user named with --select become the selection, and only they. "ID:fill"
+// or "ID:stroke" names only the mesh of that paint (an SVG id holds no colon).
 void SelectById(Input& input, const std::vector<std::string>& ids) {
   if (ids.empty()) return;
   std::vector<simhost::ArtObject>& art = input.document.doc.art;
+  const std::vector<std::string>& paints = input.document.paints;
   for (simhost::ArtObject& object : art) object.selected = false;
-  for (const std::string& id : ids) {
+  for (const std::string& given : ids) {
+    std::string id = given, paint;
+    size_t colon = given.rfind(':');
+    if (colon != std::string::npos &&
+        (given.substr(colon + 1) == "fill" || given.substr(colon + 1) == "stroke")) {
+      id = given.substr(0, colon);
+      paint = given.substr(colon + 1);
+    }
     bool found = false;
     for (size_t n = 0; n < art.size(); ++n) {
       bool named = art[n].id == id ||
                    (n < input.document.gradientIds.size() && input.document.gradientIds[n] == id);
+      if (!paint.empty()) named = named && n < paints.size() && paints[n] == paint;
       if (named && art[n].type == kHostArtTypeMesh) art[n].selected = found = true;
     }
     if (!found)
-      throw ToolError(kExitBadSettings, InputLabel(input.path) + ": --select " + id +
+      throw ToolError(kExitBadSettings, InputLabel(input.path) + ": --select " + given +
                                             ": no mesh, and no shape painted with one, has "
                                             "this id");
   }

@@ -506,8 +506,10 @@ SvgDocument ReadSvg(const std::string& text, const std::string& sourceName) {
   SvgDocument result;
   result.doc = std::move(parsed.doc);
   result.source = std::move(source);
-  for (const Binding& binding : parsed.bindings)
+  for (const Binding& binding : parsed.bindings) {
     result.gradientIds.push_back(binding.used.attribute("id").value());
+    result.paints.push_back(binding.paint);
+  }
   return result;
 }
 

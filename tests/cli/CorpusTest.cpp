@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <pugixml.hpp>
 #include <set>
@@ -87,6 +88,42 @@ TEST_P(Corpus, FiltersIntoAValidFileWithUniqueIdsPicturedAsInkscapeShowsIt) {
   if (!HaveInkscape()) GTEST_SKIP() << "inkscape is not installed (scripts/setup.sh installs it)";
   ExpectLooksLikeInkscape("before.png", "drawing.svg");
   ExpectLooksLikeInkscape("after.png", "after.svg");
+}
+
+class StrokeMeshes : public ToolTest {};
+
+// Rect "b" is filled and stroked with a mesh: its id names both, "b:fill" and "b:stroke"
+// one each; text "t" has no mesh stroke.
+TEST_F(StrokeMeshes, SelectNamesAShapesFillOrStroke) {
+  Write("drawing.svg", ReadBytes(DataFile("clip-opacity-blend.svg")));
+  quibtool::SvgDocument in = quibtool::ReadSvg(Read("drawing.svg"), "drawing.svg");
+  ASSERT_EQ(in.paints, (std::vector<std::string>{"fill", "fill", "fill", "stroke"}));
+  const struct {
+    std::vector<std::string> select;
+    std::vector<bool> changed;  // a, t, b's fill, b's stroke
+  } cases[] = {
+      {{"b"}, {false, false, true, true}},
+      {{"b:stroke"}, {false, false, false, true}},
+      {{"b:fill", "t"}, {false, true, true, false}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"run", "drawing.svg", "--set", "jitterX=20", "--seed", "4"};
+    for (const std::string& id : c.select) args.insert(args.end(), {"--select", id});
+    args.insert(args.end(), {"-o", "out.svg"});
+    CommandResult r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    quibtool::SvgDocument out = quibtool::ReadSvg(Read("out.svg"), "out.svg");
+    ASSERT_EQ(out.doc.art.size(), 4u);
+    for (size_t n = 0; n < 4; ++n) {
+      const simhost::Mesh &a = in.doc.art[n].mesh, &b = out.doc.art[n].mesh;
+      bool same = std::memcmp(a.vertices.data(), b.vertices.data(),
+                              a.vertices.size() * sizeof(simhost::MeshVertex)) == 0;
+      EXPECT_EQ(!same, c.changed[n]) << c.select[0] << ": object " << n;
+    }
+  }
+  CommandResult missing = Run({"run", "drawing.svg", "--select", "t:stroke", "-o", "x.svg"});
+  EXPECT_EQ(missing.status, 4);
+  EXPECT_NE(missing.err.find("--select t:stroke: no mesh"), std::string::npos) << missing.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, Corpus, ::testing::ValuesIn(Drawings()),
