@@ -151,6 +151,7 @@ StudioSession::StudioSession(const StudioOptions& options) {
   if (!host_.ModuleFilter())
     throw ToolError(kExitModule, "the module registered no filter at start-up");
   if (options.record) host_.SetParameterBytes(*options.record);
+  lastFilter_ = options.record.has_value();
   std::string product = "the module";
   for (const auto& [block, entries] : host_.module.resources.version.strings)
     if (auto name = entries.find("ProductName"); name != entries.end()) product = name->second;
@@ -225,7 +226,7 @@ void StudioSession::Serve(Pending& pending) {
         if (command == "mesh" || command == "apply") {
           if (!MeshEnabled())
             throw Refusal{409, host_.ModuleFilter()->title + " needs a selected mesh"};
-          if (command == "apply" && !host_.HasParameters())
+          if (command == "apply" && !lastFilter_)
             throw Refusal{409, "the filter has not been used yet: there is no last filter"};
           answering_ = std::move(pending.reply);
           FilterCommand(command == "mesh");
@@ -305,7 +306,10 @@ void StudioSession::FilterCommand(bool withDialog) {
   HostErr result = kHostNoErr;
   if (withDialog) result = host_.Send(kCallerFilter, kSelectorGetParameters);
   bool cancelled = result == kHostCancelErr;
-  if (result == kHostNoErr) result = host_.Send(kCallerFilter, kSelectorGo);
+  if (result == kHostNoErr) {
+    lastFilter_ = true;
+    result = host_.Send(kCallerFilter, kSelectorGo);
+  }
   host_.dialogs.ClearShown();
   if (WriteDocumentJson(before) != WriteDocumentJson(host_.document.doc)) {
     undo_.push_back(std::move(before));
@@ -388,11 +392,10 @@ StudioReply StudioSession::Frame() {
   state["page"] = {{"width", ShortestDouble(doc.width)},
                    {"height", ShortestDouble(doc.height)},
                    {"zoom", ShortestDouble(doc.view.zoom)}};
-  state["menu"] = {
-      {"category", filter->category}, {"title", filter->title},
-      {"mesh", MeshEnabled()},        {"apply", MeshEnabled() && host_.HasParameters()},
-      {"undo", !undo_.empty()},       {"redo", !redo_.empty()},
-      {"about", aboutTitle_}};
+  state["menu"] = {{"category", filter->category}, {"title", filter->title},
+                   {"mesh", MeshEnabled()},        {"apply", MeshEnabled() && lastFilter_},
+                   {"undo", !undo_.empty()},       {"redo", !redo_.empty()},
+                   {"about", aboutTitle_}};
   json art = json::array();
   uint32_t vertices = 0;
   for (const simhost::ArtObject& object : doc.art) {

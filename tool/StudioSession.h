@@ -98,6 +98,9 @@ class StudioSession {
   std::string fileName_;  // for the page's title and the download names
   std::shared_ptr<SvgSource> source_;
   std::vector<simhost::Document> undo_, redo_;
+  // "Apply last filter" repeats the filter with the kept record: one given at start, or
+  // the one of an accepted dialog.
+  bool lastFilter_ = false;
   std::string notice_;   // what the last command did, for the status line
   std::string ignored_;  // why the last dialog action could not be done
   size_t breachesShown_ = 0;

@@ -73,8 +73,8 @@ TEST_F(StudioSessionTest, FrameHoldsTheMenuTheArtAndEveryVertex) {
   const json& art = frame.state["art"][0];
   size_t vertices = size_t(art["ni"].get<int>() + 1) * size_t(art["nj"].get<int>() + 1);
   EXPECT_EQ(frame.reals.size(), vertices * kFrameRealsPerVertex);
-  EXPECT_FLOAT_EQ(frame.reals[0], 40);   // the first anchor
-  EXPECT_FLOAT_EQ(frame.reals[10], 1);   // shown red of the first vertex
+  EXPECT_FLOAT_EQ(frame.reals[0], 40);  // the first anchor
+  EXPECT_FLOAT_EQ(frame.reals[10], 1);  // shown red of the first vertex
   EXPECT_FLOAT_EQ(frame.reals[11], 0);
 
   Frame none = Ask(StudioAsk::kSelect, {{"art", -1}});
@@ -101,10 +101,9 @@ TEST_F(StudioSessionTest, DialogTakesOneActionPerRequestAndCancelRestores) {
   EXPECT_EQ(Refusal(StudioAsk::kSave, {{"format", "svg"}}).status, 409);
   EXPECT_EQ(Refusal(StudioAsk::kDialog, {{"action", "fly"}}).status, 400);
 
-  Frame dragged = Ask(StudioAsk::kDialog, {{"action", "track"},
-                                           {"item", 150},
-                                           {"point", {240, 3}},
-                                           {"modifiers", 0x20}});
+  Frame dragged =
+      Ask(StudioAsk::kDialog,
+          {{"action", "track"}, {"item", 150}, {"point", {240, 3}}, {"modifiers", 0x20}});
   EXPECT_EQ((*Item(dragged.state["dialogs"][0], 4))["value"], 0);  // half of 480 points
   Frame hidden = Ask(StudioAsk::kDialog, {{"action", "set"}, {"item", 8}, {"value", 5}});
   EXPECT_EQ(hidden.state["ignored"], "item 8 is hidden");
@@ -116,6 +115,8 @@ TEST_F(StudioSessionTest, DialogTakesOneActionPerRequestAndCancelRestores) {
   EXPECT_TRUE(cancelled.state["dialogs"].empty());
   EXPECT_EQ(cancelled.reals, before);
   EXPECT_EQ(cancelled.state["menu"]["undo"], false);
+  EXPECT_EQ(cancelled.state["menu"]["apply"], false) << "a cancelled filter is no last filter";
+  EXPECT_EQ(Refusal(StudioAsk::kMenu, {{"command", "apply"}}).status, 409);
 }
 
 TEST_F(StudioSessionTest, OkThenUndoRedoAndApplyLast) {
