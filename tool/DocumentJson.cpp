@@ -418,7 +418,41 @@ Document ReadDocumentJson(const std::string& text, const std::string& source) {
   return Reader(source).Read(ParseJson(text, source, kExitBadDocument));
 }
 
+void CheckFinite(const Document& doc) {
+  auto check = [](double value, const std::string& path) {
+    if (!std::isfinite(value))
+      throw ToolError(kExitOutput, path + " is not a finite number, which the file cannot hold");
+  };
+  check(doc.width, "page.width");
+  check(doc.height, "page.height");
+  check(doc.view.zoom, "view.zoom");
+  check(doc.view.topLeft.h, "view.topLeft");
+  check(doc.view.topLeft.v, "view.topLeft");
+  for (size_t n = 0; n < doc.customColors.size(); ++n)
+    for (HostReal channel :
+         {doc.customColors[n].red, doc.customColors[n].green, doc.customColors[n].blue})
+      check(channel, "customColors[" + std::to_string(n) + "].rgb");
+  for (size_t n = 0; n < doc.art.size(); ++n) {
+    const ArtObject& art = doc.art[n];
+    std::string path = "art[" + std::to_string(n) + "]";
+    check(art.opacity, path + ".opacity");
+    const HostRealRect& b = art.otherBounds;
+    for (HostReal side : {b.left, b.top, b.right, b.bottom}) check(side, path + ".bounds");
+    for (size_t v = 0; v < art.mesh.vertices.size(); ++v) {
+      const MeshVertex& vertex = art.mesh.vertices[v];
+      std::string at = path + ".mesh.vertices[" + std::to_string(v) + "]";
+      check(vertex.anchor.h, at + ".anchor");
+      check(vertex.anchor.v, at + ".anchor");
+      for (const HostRealPoint& tangent : vertex.tangent) {
+        check(tangent.h, at + ".tangents");
+        check(tangent.v, at + ".tangents");
+      }
+    }
+  }
+}
+
 std::string WriteDocumentJson(const Document& doc) {
+  CheckFinite(doc);
   ojson root = {
       {"format", kFormatName},
       {"version", kFormatVersion},

@@ -13,6 +13,14 @@ namespace quibtool {
 // ("art[0].mesh.vertices[3].anchor") for content the host cannot hold.
 simhost::Document ReadDocumentJson(const std::string& text, const std::string& source);
 
+// Throws ToolError (output) naming the first real of the document that is not finite:
+// no file format of the tool holds one.
+void CheckFinite(const simhost::Document& doc);
+
+// Throws ToolError (output) naming the first real of the document that is not finite:
+// no file format of the tool holds one.
+void CheckFinite(const simhost::Document& doc);
+
 // The document as indented JSON with a final newline. Reals are written with the
 // shortest text that reads back to the same 32-bit value.
 std::string WriteDocumentJson(const simhost::Document& doc);

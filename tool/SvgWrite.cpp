@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 
+#include "DocumentJson.h"
 #include "Render.h"
 #include "SvgMesh.h"
 #include "SvgRead.h"
@@ -287,6 +288,7 @@ std::string WriteNew(const simhost::Document& doc) {
 }  // namespace
 
 std::string WriteSvg(const simhost::Document& doc, const SvgSource* source) {
+  CheckFinite(doc);
   return source ? WriteBack(doc, *source) : WriteNew(doc);
 }
 

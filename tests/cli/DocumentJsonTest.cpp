@@ -8,6 +8,7 @@
 
 #include "DocumentJson.h"
 #include "Sample.h"
+#include "SvgMesh.h"
 #include "ToolError.h"
 
 namespace quibtool {
@@ -148,7 +149,8 @@ TEST(DocumentJson, RefusesWhatTheHostCannotHoldNamingWhere) {
       {"", "line 1, column 1: malformed JSON"},
       {MeshJson("3"), "art[0].mesh.vertices: 3 vertices, but 1 x 1 patches need 4"},
       {MeshJson("5"), "5 vertices, but 1 x 1 patches need 4"},
-      {MeshJson("4", "", "[1e999, 0]"), "in.json: line 2, column 91: malformed JSON: number overflow parsing '1e999'"},
+      {MeshJson("4", "", "[1e999, 0]"),
+       "in.json: line 2, column 91: malformed JSON: number overflow parsing '1e999'"},
       {MeshJson("4", "", "[0, 1e39]"), "anchor[1]: the number is too large for a 32-bit real"},
       {MeshJson("4", "", "[0]"), "anchor: expected a point [x, y]"},
       {MeshJson("4", ", \"opacty\": 1"), "art[0]: unknown key \"opacty\""},
@@ -188,6 +190,29 @@ TEST(DocumentJson, RefusesAnUnknownColourKind) {
         }
       },
       ToolError);
+}
+
+}  // namespace
+}  // namespace quibtool
+
+namespace quibtool {
+namespace {
+
+TEST(DocumentJson, NoWriterWritesANumberItCannotReadBack) {
+  simhost::Document doc = SampleDocument();
+  doc.art[0].mesh.vertices[7].tangent[2].v = std::numeric_limits<float>::infinity();
+  for (auto write : {+[](const simhost::Document& d) { return WriteDocumentJson(d); },
+                     +[](const simhost::Document& d) { return WriteSvg(d, nullptr); }}) {
+    try {
+      write(doc);
+      ADD_FAILURE() << "wrote an infinite tangent";
+    } catch (const ToolError& error) {
+      EXPECT_EQ(error.status(), kExitOutput);
+      EXPECT_STREQ(error.what(),
+                   "art[0].mesh.vertices[7].tangents is not a finite number, which the file "
+                   "cannot hold");
+    }
+  }
 }
 
 }  // namespace
