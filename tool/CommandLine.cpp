@@ -32,20 +32,6 @@ void Warn(const std::vector<std::string>& warnings) {
   for (const std::string& warning : warnings) std::cerr << "quibmesh: warning: " << warning << "\n";
 }
 
-std::string FindModule(const std::string& given) {
-  if (!given.empty()) return given;
-  if (const char* env = std::getenv("QUIB_MODULE"); env && *env) return env;
-  std::error_code ec;
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    for (const char* name : {"QuibMesh.so", "../QuibMesh.so"}) {
-      fs::path beside = self.parent_path() / name;
-      if (fs::exists(beside, ec)) return beside.string();
-    }
-  }
-  return QUIB_DEFAULT_MODULE;
-}
-
 uint64_t FreshSeed() { return std::random_device{}() % 999999 + 1; }
 
 std::string InputLabel(const std::string& path) {
@@ -114,6 +100,7 @@ void SettingOptions::Add(CLI::App* app) {
 }
 
 RunSettings SettingOptions::Read(OutputSet& outputs) const {
+  LearnRecordFrom(FindModule(module));
   RunSettings settings;
   if (!record.empty()) {
     outputs.ProtectInput(record);

@@ -37,10 +37,6 @@ CLI::Option* OneValue(CLI::Option* option);
 
 void Warn(const std::vector<std::string>& warnings);
 
-// The module file: the given one, else QUIB_MODULE, else the one beside the tool, else
-// the one built with it.
-std::string FindModule(const std::string& given);
-
 // A seed nobody chose, new for every command: from 1 to 999999, so that it can be typed
 // back where 0 means "a new one".
 uint64_t FreshSeed();

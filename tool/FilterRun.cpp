@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "DocumentJson.h"
@@ -151,6 +153,20 @@ void CheckMessage(simhost::SimHost& host, size_t shownBefore, HostErr result, co
   if (result != 0 && result != kHostCancelErr)
     throw ToolError(kExitModule,
                     std::string("the module answered ") + what + " with " + HostCode(result));
+}
+
+std::string FindModule(const std::string& given) {
+  if (!given.empty()) return given;
+  if (const char* env = std::getenv("QUIB_MODULE"); env && *env) return env;
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    for (const char* name : {"QuibMesh.so", "../QuibMesh.so"}) {
+      std::filesystem::path beside = self.parent_path() / name;
+      if (std::filesystem::exists(beside, ec)) return beside.string();
+    }
+  }
+  return QUIB_DEFAULT_MODULE;
 }
 
 void LoadModuleOrThrow(simhost::SimHost& host, const std::string& modulePath) {

@@ -45,6 +45,10 @@ struct RunOutcome {
   std::vector<std::string> warnings;  // contract breaches, ignored dialog actions
 };
 
+// The module file: the given one, else QUIB_MODULE, else the one beside the program, else
+// the one built with the tool.
+std::string FindModule(const std::string& given);
+
 // Loads the module into `host` (once) and throws ToolError when it cannot.
 void LoadModuleOrThrow(simhost::SimHost& host, const std::string& modulePath);
 

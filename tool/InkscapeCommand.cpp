@@ -66,6 +66,7 @@ struct Apply {
   std::map<std::string, std::string> given;
 
   int Execute(const std::string& modulePath) {
+    LearnRecordFrom(modulePath);
     ModuleDialog dialog = ReadModuleDialog(modulePath);
     for (const auto& [name, value] : given)
       if (!value.empty()) parameters.values[name] = value;
@@ -138,7 +139,7 @@ Command AddInkscapeCommand(CLI::App& app) {
   OneValue(
       applyApp->add_option("--tumble", apply->tumble, "true: press Tumble after the settings"));
   OneValue(applyApp->add_option("--seed", apply->seed, "seed of the random numbers, 0: a new one"));
-  for (const RecordField& field : RecordFields())
+  for (const RecordField& field : RecordLayout())
     if (field.group == FieldGroup::kUserSetting && field.control != 0)
       OneValue(applyApp->add_option(std::string("--") + field.name, apply->given[field.name],
                                     "a setting of the extension's pages"));

@@ -14,7 +14,7 @@ namespace {
 int Presets() {
   const PopupList& presets = PresetList();
   for (size_t n = 0; n < presets.entries.size(); ++n)
-    std::printf("%2zu  %s\n", n, presets.entries[n] + 1);
+    std::printf("%2zu  %s\n", n, presets.entries[n].c_str() + 1);
   return kExitOk;
 }
 
@@ -42,7 +42,7 @@ void PrintEntries() {
   for (const PopupList& list : PopupLists()) {
     std::printf("%s:\n", list.field);
     for (size_t n = 0; n < list.entries.size(); ++n)
-      std::printf("  %2zu  %s\n", n, list.entries[n] + 1);
+      std::printf("  %2zu  %s\n", n, list.entries[n].c_str() + 1);
   }
 }
 

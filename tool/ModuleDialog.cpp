@@ -104,6 +104,7 @@ ModuleDialog ReadModuleDialog(const std::string& modulePath) {
   actions.push_back(simhost::user::Cancel());
   host.dialogs.QueueScript(kParameterDialog, actions);
   host.Send(kCallerFilter, kSelectorGetParameters);
+  result.firstUse = host.ParameterBytes();
   host.Shutdown();
   const simhost::DialogRecord* dialog = host.dialogs.LastShown(kParameterDialog);
   if (!dialog || dialog->steps.size() < size_t(kPageCount) || !dialog->IgnoredActions().empty())
@@ -115,7 +116,13 @@ ModuleDialog ReadModuleDialog(const std::string& modulePath) {
       if (!Visible(dialog->steps[page], id)) return false;
     return true;
   };
-  for (const RecordField& field : RecordFields()) {
+  for (const simhost::ItemRecord& item : dialog->items) {
+    int32_t page = 0;
+    for (int32_t shown = 0; shown < kPageCount && !onEveryPage(item.id); ++shown)
+      if (Visible(dialog->steps[shown], item.id)) page = shown + 1;
+    result.itemPages.emplace_back(item.id, page);
+  }
+  for (const RecordField& field : RecordLayout()) {
     const simhost::ItemRecord* item = field.control ? dialog->Item(field.control) : nullptr;
     if (item && onEveryPage(item->id)) result.everyPage.push_back(ControlOf(*item, field));
   }
@@ -134,7 +141,7 @@ ModuleDialog ReadModuleDialog(const std::string& modulePath) {
       else if (IsKind(item, kDlgSpinEditType) || IsKind(item, kDlgPopupListType))
         others.push_back(item.bounds);
     }
-    for (const RecordField& field : RecordFields()) {
+    for (const RecordField& field : RecordLayout()) {
       const simhost::ItemRecord* item = field.control ? dialog->Item(field.control) : nullptr;
       if (!item || !Visible(step, item->id) || onEveryPage(item->id)) continue;
       DialogControl control = ControlOf(*item, field);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HostBasic.h"
@@ -39,13 +40,17 @@ struct ModuleDialog {
   std::string menuTitle;     // the entry, "Mesh..."
   std::vector<DialogPage> pages;
   std::vector<DialogControl> everyPage;  // controls shown on every page: presets, preview, zoom
+  RecordBytes firstUse;                  // the record a first use makes
+  // Every item of the dialog with its page (1 ...), or 0 when it shows on every page.
+  std::vector<std::pair<int32_t, int32_t>> itemPages;
 
   // The control that edits the field, on any page; null when no control does.
   const DialogControl* Control(const std::string& field) const;
 };
 
 // Loads the module into a host of its own, starts it, opens the parameter dialog over a
-// newly made record, turns to each page in turn and cancels. Throws ToolError when the
+// newly made record, turns to each page in turn and cancels, which leaves the host the
+// first-use record. Throws ToolError when the
 // module cannot be loaded or shows no parameter dialog.
 ModuleDialog ReadModuleDialog(const std::string& modulePath);
 

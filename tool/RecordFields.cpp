@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "FilterRun.h"
+#include "ModuleDialog.h"
 #include "ToolError.h"
 #include "simhost/Text.h"
 
@@ -14,156 +16,108 @@ namespace {
 
 using FT = FieldType;
 using FG = FieldGroup;
-constexpr double kNone = 0;
 
-// In record order; offsets are checked against the module's own layout by a test.
-const std::vector<RecordField> kFields = {
-    {"interpolation", 0, FT::kFloat, FG::kUserSetting, true, 100, -100, 200, 16, "percent"},
-    {"channel1", 4, FT::kFloat, FG::kUserSetting, true, 45, -400, 400, 4, ""},
-    {"channel2", 8, FT::kFloat, FG::kUserSetting, true, 0, -400, 400, 5, ""},
-    {"channel3", 12, FT::kFloat, FG::kUserSetting, true, 0, -400, 400, 6, ""},
-    {"channel4", 16, FT::kFloat, FG::kUserSetting, true, 0, -400, 400, 7, ""},
-    {"jitterX", 20, FT::kFloat, FG::kUserSetting, true, 0, -600, 600, 8, "points"},
-    {"jitterY", 24, FT::kFloat, FG::kUserSetting, true, 0, -600, 600, 9, "points"},
-    {"scaleX", 28, FT::kFloat, FG::kUserSetting, true, 100, -600, 600, 10, "percent"},
-    {"scaleY", 32, FT::kFloat, FG::kUserSetting, true, 100, -600, 600, 11, "percent"},
-    {"angle", 36, FT::kFloat, FG::kUserSetting, true, 0, -360, 360, 12, "degrees"},
-    {"brightness", 40, FT::kFloat, FG::kUserSetting, true, 100, -600, 600, 13, "percent"},
-    {"moveX", 44, FT::kFloat, FG::kUserSetting, true, 0, -1600, 1600, 14, "points"},
-    {"moveY", 48, FT::kFloat, FG::kUserSetting, true, 0, -1600, 1600, 15, "points"},
-    {"colorNodeFactorI", 52, FT::kFloat, FG::kUserSetting, true, 100, -600, 600, 17, "percent"},
-    {"colorNodeFactorJ", 56, FT::kFloat, FG::kUserSetting, true, 100, -600, 600, 18, "percent"},
-    {"pointNodeFactorI", 60, FT::kFloat, FG::kUserSetting, true, 100, -600, 600, 19, "percent"},
-    {"pointNodeFactorJ", 64, FT::kFloat, FG::kUserSetting, true, 100, -600, 600, 20, "percent"},
-    {"swapNode", 68, FT::kFlag, FG::kUserSetting, true, 0, 0, 1, 41, ""},
-    {"wrap", 72, FT::kFlag, FG::kUserSetting, true, 0, 0, 1, 30, ""},
-    {"randomColors", 76, FT::kFlag, FG::kUserSetting, true, 0, 0, 1, 31, ""},
-    {"randomAngle", 80, FT::kFlag, FG::kUserSetting, true, 0, 0, 1, 34, ""},
-    {"randomScale", 84, FT::kFlag, FG::kUserSetting, true, 0, 0, 1, 35, ""},
-    {"interpolationTarget", 88, FT::kInt32, FG::kUserSetting, true, 0, 0, 14, 65, ""},
-    {"preset", 92, FT::kInt32, FG::kDialogState, true, 0, 0, 22, 64, ""},
-    {"page", 96, FT::kInt32, FG::kDialogState, true, 1, 1, 5, 0, ""},
-    {"colorMode", 100, FT::kInt32, FG::kUserSetting, true, 1, 0, 29, 60, ""},
-    {"colorOperation", 104, FT::kInt32, FG::kUserSetting, true, 0, 0, 6, 61, ""},
-    {"pointMode", 108, FT::kInt32, FG::kUserSetting, true, 0, 0, 19, 62, ""},
-    {"tangentMode", 112, FT::kInt32, FG::kUserSetting, true, 0, 0, 13, 63, ""},
-    {"isolateNodeI", 116, FT::kInt32, FG::kUserSetting, true, -1, -1, 500, 21, ""},
-    {"isolateNodeJ", 120, FT::kInt32, FG::kUserSetting, true, -1, -1, 500, 22, ""},
-    {"randomOpacity", 124, FT::kFlag, FG::kUserSetting, true, 0, 0, 1, 32, ""},
-    {"randomBlend", 128, FT::kFlag, FG::kUserSetting, true, 0, 0, 1, 33, ""},
-    {"randomShift", 132, FT::kFlag, FG::kUserSetting, true, 0, 0, 1, 36, ""},
-    {"randomApplyColor1", 136, FT::kFlag, FG::kUserSetting, true, 0, 0, 1, 37, ""},
-    {"randomApplyColor2", 140, FT::kFlag, FG::kUserSetting, true, 0, 0, 1, 38, ""},
-    {"randomApplyJitter1", 144, FT::kFlag, FG::kUserSetting, true, 0, 0, 1, 39, ""},
-    {"randomApplyJitter2", 148, FT::kFlag, FG::kUserSetting, true, 0, 0, 1, 40, ""},
-    {"randomColorCombo", 152, FT::kFlag, FG::kUserSetting, true, 0, 0, 1, 42, ""},
-    {"randomJitterCombos", 156, FT::kFlag, FG::kUserSetting, true, 0, 0, 1, 43, ""},
-    {"viewZoom", 160, FT::kFloat, FG::kUserSetting, true, 100, 1, 500, 23, "percent"},
-    {"preview", 164, FT::kFlag, FG::kUserSetting, true, 1, 0, 1, 3, ""},
-    {"fromGo", 168, FT::kFlag, FG::kRunState, false, kNone, 0, 1, 0, ""},
-    {"previewShown", 172, FT::kFlag, FG::kRunState, true, 0, 0, 1, 0, ""},
-    {"dialogLeft", 176, FT::kInt32, FG::kDialogState, false, kNone, INT32_MIN, INT32_MAX, 0, ""},
-    {"dialogTop", 180, FT::kInt32, FG::kDialogState, false, kNone, INT32_MIN, INT32_MAX, 0, ""},
-    {"dialogRight", 184, FT::kInt32, FG::kDialogState, false, kNone, INT32_MIN, INT32_MAX, 0, ""},
-    {"dialogBottom", 188, FT::kInt32, FG::kDialogState, false, kNone, INT32_MIN, INT32_MAX, 0, ""},
-    {"dialogBoundsValid", 192, FT::kFlag, FG::kDialogState, true, 0, 0, 1, 0, ""},
+// In record order; names, offsets and types are checked against the module's own
+// declaration of the record by a test. What the dialog shows is learned (Learned()).
+const std::vector<RecordField> kLayout = {
+    {"interpolation", 0, FT::kFloat, FG::kUserSetting, 16, true, "percent"},
+    {"channel1", 4, FT::kFloat, FG::kUserSetting, 4, true, ""},
+    {"channel2", 8, FT::kFloat, FG::kUserSetting, 5, true, ""},
+    {"channel3", 12, FT::kFloat, FG::kUserSetting, 6, true, ""},
+    {"channel4", 16, FT::kFloat, FG::kUserSetting, 7, true, ""},
+    {"jitterX", 20, FT::kFloat, FG::kUserSetting, 8, true, "points"},
+    {"jitterY", 24, FT::kFloat, FG::kUserSetting, 9, true, "points"},
+    {"scaleX", 28, FT::kFloat, FG::kUserSetting, 10, true, "percent"},
+    {"scaleY", 32, FT::kFloat, FG::kUserSetting, 11, true, "percent"},
+    {"angle", 36, FT::kFloat, FG::kUserSetting, 12, true, "degrees"},
+    {"brightness", 40, FT::kFloat, FG::kUserSetting, 13, true, "percent"},
+    {"moveX", 44, FT::kFloat, FG::kUserSetting, 14, true, "points"},
+    {"moveY", 48, FT::kFloat, FG::kUserSetting, 15, true, "points"},
+    {"colorNodeFactorI", 52, FT::kFloat, FG::kUserSetting, 17, true, "percent"},
+    {"colorNodeFactorJ", 56, FT::kFloat, FG::kUserSetting, 18, true, "percent"},
+    {"pointNodeFactorI", 60, FT::kFloat, FG::kUserSetting, 19, true, "percent"},
+    {"pointNodeFactorJ", 64, FT::kFloat, FG::kUserSetting, 20, true, "percent"},
+    {"swapNode", 68, FT::kFlag, FG::kUserSetting, 41, true, ""},
+    {"wrap", 72, FT::kFlag, FG::kUserSetting, 30, true, ""},
+    {"randomColors", 76, FT::kFlag, FG::kUserSetting, 31, true, ""},
+    {"randomAngle", 80, FT::kFlag, FG::kUserSetting, 34, true, ""},
+    {"randomScale", 84, FT::kFlag, FG::kUserSetting, 35, true, ""},
+    {"interpolationTarget", 88, FT::kInt32, FG::kUserSetting, 65, true, ""},
+    {"preset", 92, FT::kInt32, FG::kDialogState, 64, true, ""},
+    {"page", 96, FT::kInt32, FG::kDialogState, 0, true, ""},
+    {"colorMode", 100, FT::kInt32, FG::kUserSetting, 60, true, ""},
+    {"colorOperation", 104, FT::kInt32, FG::kUserSetting, 61, true, ""},
+    {"pointMode", 108, FT::kInt32, FG::kUserSetting, 62, true, ""},
+    {"tangentMode", 112, FT::kInt32, FG::kUserSetting, 63, true, ""},
+    {"isolateNodeI", 116, FT::kInt32, FG::kUserSetting, 21, true, ""},
+    {"isolateNodeJ", 120, FT::kInt32, FG::kUserSetting, 22, true, ""},
+    {"randomOpacity", 124, FT::kFlag, FG::kUserSetting, 32, true, ""},
+    {"randomBlend", 128, FT::kFlag, FG::kUserSetting, 33, true, ""},
+    {"randomShift", 132, FT::kFlag, FG::kUserSetting, 36, true, ""},
+    {"randomApplyColor1", 136, FT::kFlag, FG::kUserSetting, 37, true, ""},
+    {"randomApplyColor2", 140, FT::kFlag, FG::kUserSetting, 38, true, ""},
+    {"randomApplyJitter1", 144, FT::kFlag, FG::kUserSetting, 39, true, ""},
+    {"randomApplyJitter2", 148, FT::kFlag, FG::kUserSetting, 40, true, ""},
+    {"randomColorCombo", 152, FT::kFlag, FG::kUserSetting, 42, true, ""},
+    {"randomJitterCombos", 156, FT::kFlag, FG::kUserSetting, 43, true, ""},
+    {"viewZoom", 160, FT::kFloat, FG::kUserSetting, 23, true, "percent"},
+    {"preview", 164, FT::kFlag, FG::kUserSetting, 3, true, ""},
+    {"fromGo", 168, FT::kFlag, FG::kRunState, 0, false, ""},
+    {"previewShown", 172, FT::kFlag, FG::kRunState, 0, true, ""},
+    {"dialogLeft", 176, FT::kInt32, FG::kDialogState, 0, false, ""},
+    {"dialogTop", 180, FT::kInt32, FG::kDialogState, 0, false, ""},
+    {"dialogRight", 184, FT::kInt32, FG::kDialogState, 0, false, ""},
+    {"dialogBottom", 188, FT::kInt32, FG::kDialogState, 0, false, ""},
+    {"dialogBoundsValid", 192, FT::kFlag, FG::kDialogState, 0, true, ""},
 };
 
-const std::vector<PopupList> kLists = {
-    {64,
-     "preset",
-     {" Reset",
-      " Horizontal lines",
-      " Vertical lines",
-      " Minor jitter to center",
-      " Straight interpolation to center",
-      " Wave jitter",
-      " Randomized color",
-      " Color grid",
-      " Pulsed",
-      " Rotated",
-      " Invert",
-      " Zoom",
-      " Seawaves",
-      " Starfighter",
-      " Gradient1",
-      " Pieces",
-      " Block1",
-      " Block2",
-      " Beams",
-      " Random color mode",
-      " Random jitter mode",
-      " Random jitter mode 1",
-      " Jitter reduce"}},
-    {60,
-     "colorMode",
-     {" All points modified",
-      " Horizontal lines",
-      " Vertical lines",
-      " Dotty",
-      " Grid",
-      " Horizontal influenced",
-      " Vertical influenced",
-      " On boundary",
-      " Not on boundary",
-      " Line",
-      " Diagonals",
-      " Inner",
-      " Flow",
-      " Random jitter",
-      " Cylinder",
-      " Vertical 2",
-      " Combo",
-      " Line 2",
-      " Line 3",
-      " Grid 2",
-      " Grid 3",
-      " Grad 1",
-      " Grad 2",
-      " Grad 3",
-      " Grad 4",
-      " Grad 5",
-      " Grad 6",
-      " Grad 7",
-      " Double patch",
-      " Cross"}},
-    {61,
-     "colorOperation",
-     {" Color tweak", " Reverse", " Average", " Total random", " Random swap", " Accumulate",
-      " Ignore original"}},
-    {62,
-     "pointMode",
-     {" Basic jitter",
-      " Jitter in one direction",
-      " Jitter / alternate column",
-      " Alternate column jitter",
-      " Alternate row jitter",
-      " Alternate column shift",
-      " Alternate row shift",
-      " Shift based on color",
-      " Jitter based on color",
-      " Shift based on nodes",
-      " Jitter based on nodes",
-      " Shift",
-      " Shift grid",
-      " Shift separate column",
-      " Shift separate row",
-      " Radial shift",
-      " Zoom shift",
-      " Increasing",
-      " Burst",
-      " Accumulate"}},
-    {63,
-     "tangentMode",
-     {" Shift/jitter pattern", " Pattern 1", " Pattern 2", " Pattern 3", " Pattern 4", " Pattern 5",
-      " Pattern 6", " Pattern 7", " Pattern 8", " Pattern 9", " Pattern 10", " Pattern 11",
-      " Pattern 12", " Pattern 13"}},
-    {65,
-     "interpolationTarget",
-     {" Interpolation: Mesh center", " 100, 100", " 0, 0", " Document center", " Random horizontal",
-      " Random vertical", " Single random for all", " All mesh points random", " Mesh bottom",
-      " Mesh top", " Mesh left", " Mesh right", " Accumulate 1", " Accumulate 2", " Accumulate 3"}},
+// What the module's dialog shows, read once per process.
+struct Learned {
+  std::vector<RecordField> fields;
+  std::vector<PopupList> lists;  // in record order; the preset list is among them
+  RecordBytes firstUse;
+  std::vector<std::pair<int32_t, int32_t>> itemPages;  // item, page (0: every page)
+  std::string modulePath;                              // learned from
 };
+
+Learned Learn(const std::string& modulePath) {
+  const ModuleDialog dialog = ReadModuleDialog(modulePath);
+  Learned learned;
+  learned.modulePath = modulePath;
+  learned.firstUse = dialog.firstUse;
+  learned.itemPages = dialog.itemPages;
+  for (const RecordField& row : kLayout) {
+    RecordField field = row;
+    field.defaultValue = GetField(dialog.firstUse, row);
+    if (const DialogControl* control = row.control ? dialog.Control(row.name) : nullptr) {
+      field.minimum = control->minimum;
+      field.maximum = control->maximum;
+      field.decimals = control->decimals;
+      if (control->kind == ControlKind::kList)
+        learned.lists.push_back({row.control, row.name, control->entries});
+    } else if (row.type == FieldType::kFlag) {
+      field.maximum = 1;
+    } else if (std::string(row.name) == "page") {
+      field.minimum = 1;  // the pages the dialog turns to
+      field.maximum = double(dialog.pages.size());
+    } else {
+      field.minimum = INT32_MIN;
+      field.maximum = INT32_MAX;
+    }
+    learned.fields.push_back(field);
+  }
+  return learned;
+}
+
+std::optional<Learned>& Store() {
+  static std::optional<Learned> learned;
+  return learned;
+}
+
+const Learned& Known() {
+  if (!Store()) Store() = Learn(FindModule(""));
+  return *Store();
+}
 
 using simhost::Lower;
 using simhost::Trim;
@@ -192,23 +146,22 @@ std::optional<int32_t> FindEntry(const PopupList& list, const std::string& name)
 
 }  // namespace
 
-const std::vector<RecordField>& RecordFields() { return kFields; }
+const std::vector<RecordField>& RecordFields() { return Known().fields; }
+
+const std::vector<RecordField>& RecordLayout() { return kLayout; }
+
+void LearnRecordFrom(const std::string& modulePath) {
+  if (!Store() || Store()->modulePath != modulePath) Store() = Learn(modulePath);
+}
 
 int32_t PageOfControl(int32_t item) {
-  static const std::vector<std::vector<int32_t>> kPages = {
-      {4, 5, 6, 7, 13, 17, 18, 60, 61, 150, 151, 152, 153},
-      {8, 9, 62, 63, 16, 19, 20, 65, 154, 155},
-      {10, 11, 12, 14, 15},
-      {21, 22},
-      {30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43}};
-  for (size_t page = 0; page < kPages.size(); ++page)
-    for (int32_t member : kPages[page])
-      if (member == item) return int32_t(page + 1);
+  for (const auto& [id, page] : Known().itemPages)
+    if (id == item) return page;
   return 0;
 }
 
 const RecordField* FindField(const std::string& name) {
-  for (const RecordField& field : kFields)
+  for (const RecordField& field : RecordFields())
     if (name == field.name) return &field;
   return nullptr;
 }
@@ -225,11 +178,11 @@ const char* FieldTypeName(FieldType type) {
   return "?";
 }
 
-const std::vector<PopupList>& PopupLists() { return kLists; }
-const PopupList& PresetList() { return kLists.front(); }
+const std::vector<PopupList>& PopupLists() { return Known().lists; }
+const PopupList& PresetList() { return *ListOfField("preset"); }
 
 const PopupList* ListOfField(const std::string& field) {
-  for (const PopupList& list : kLists)
+  for (const PopupList& list : PopupLists())
     if (field == list.field) return &list;
   return nullptr;
 }
@@ -244,12 +197,7 @@ std::optional<int32_t> FindPreset(const std::string& nameOrNumber) {
   return FindEntry(presets, nameOrNumber);
 }
 
-RecordBytes DefaultRecord() {
-  RecordBytes record(kRecordSize, 0);
-  for (const RecordField& field : kFields)
-    if (field.hasDefault) SetField(record, field, field.defaultValue);
-  return record;
-}
+RecordBytes DefaultRecord() { return Known().firstUse; }
 
 double GetField(const RecordBytes& record, const RecordField& field) {
   if (field.type == FieldType::kFloat) {

@@ -1,7 +1,10 @@
-// The filter's 196-byte parameter record as the tool sees it: a table of its 49 fields
-// (name, offset, type, default, the range its control enforces, the control) and the
-// texts of the dialog's popup lists. The tool is a client of the simulated host and
-// reads and writes the record only through this table.
+// The filter's 196-byte parameter record as the tool sees it. The tool keeps the record's
+// layout (each field's name, offset and type, who edits it, the item number of its
+// control) and learns the rest from the module itself: the first-use values, the range
+// and decimals each control enforces, the page it is on and the entries of the popup
+// lists are read once per process by opening the module's parameter dialog in the
+// simulated host (ModuleDialog), so they live in one place, the module. The tool is a
+// client of the simulated host and reads and writes the record only through this table.
 #pragma once
 
 #include <cstdint>
@@ -19,21 +22,34 @@ enum class FieldType { kFloat, kInt32, kFlag };
 enum class FieldGroup { kUserSetting, kDialogState, kRunState };
 
 struct RecordField {
+  // The layout, kept by the tool.
   const char* name;
   uint32_t offset;
   FieldType type;
   FieldGroup group;
-  bool hasDefault;
-  double defaultValue;
-  double minimum;  // the range the field's control enforces
-  double maximum;
-  int32_t control;  // the dialog item that edits the field, or 0
-  const char* unit;
+  int32_t control;   // the dialog item that edits the field, or 0
+  bool hasDefault;   // false for the fields written before they are read
+  const char* unit;  // for the tables the tool prints
+  // Learned from the module: the first-use value, and the range the control enforces
+  // (a list's is its entries; a field without a control keeps the range of its type).
+  double defaultValue = 0;
+  double minimum = 0;
+  double maximum = 0;
+  int32_t decimals = 0;
 };
 
+// Learns what the module's dialog shows, once per module: a command calls it with the
+// module it runs before it makes a host of its own (the simulated host allows one at a
+// time) and before it keeps pointers to fields. Throws ToolError when the module cannot
+// be loaded or shows no parameter dialog.
+void LearnRecordFrom(const std::string& modulePath);
+// The table with what the module shows; learned from FindModule("") when no module was
+// learned from yet.
 const std::vector<RecordField>& RecordFields();
-// The dialog page (1 Colors ... 5 Settings) a control sits on, 0 for the controls shown
-// on every page.
+// The record's layout alone, without asking the module.
+const std::vector<RecordField>& RecordLayout();
+// The dialog page (1 Colors ... 5 Settings) an item is on, 0 for the items shown on
+// every page and for items the dialog does not have.
 int32_t PageOfControl(int32_t item);
 // The name of a page (1 "Colors" ... 5 "Settings"); "" for any other number.
 const char* PageName(int32_t page);
@@ -46,7 +62,7 @@ const char* FieldTypeName(FieldType type);
 struct PopupList {
   int32_t item;
   const char* field;
-  std::vector<const char*> entries;  // each text begins with one blank, as shown
+  std::vector<std::string> entries;  // each text begins with one blank, as shown
 };
 
 const std::vector<PopupList>& PopupLists();
@@ -60,7 +76,7 @@ std::optional<int32_t> FindPreset(const std::string& nameOrNumber);
 
 using RecordBytes = std::vector<uint8_t>;
 
-// A record holding the first-use defaults; fields without a default are 0.
+// The record a first use makes, as the module made it.
 RecordBytes DefaultRecord();
 double GetField(const RecordBytes& record, const RecordField& field);
 // Stores the value in the field's type (floats rounded to single precision, integers

@@ -8,11 +8,21 @@
 #include <fstream>
 
 #include "PictureSupport.h"
+#include "RecordFields.h"
+#include "TestSupport.h"
 
 namespace clitest {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The tool's record table learns from the module under test before any test makes a
+// host of its own (the simulated host allows one at a time).
+class LearnRecord : public ::testing::Environment {
+  void SetUp() override { quibtool::LearnRecordFrom(quibtest::ModulePath()); }
+};
+const ::testing::Environment* const kLearnRecord =
+    ::testing::AddGlobalTestEnvironment(new LearnRecord);
 std::string Quote(const std::string& arg) {
   std::string quoted = "'";
   for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);

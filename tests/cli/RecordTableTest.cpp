@@ -1,4 +1,5 @@
-// The tool's own table of the record must match the module's record layout.
+// The tool's table of the record: its layout against the module's declaration of the record,
+// and what it learns from the module's dialog as values are parsed.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -13,7 +14,7 @@ namespace quibtool {
 namespace {
 
 TEST(RecordTable, MatchesTheModulesLayoutFieldByField) {
-  const std::vector<RecordField>& fields = RecordFields();
+  const std::vector<RecordField>& fields = RecordLayout();
   const std::vector<quibtest::FieldInfo>& moduleFields = quibtest::RecordFieldsOfModule();
   ASSERT_EQ(fields.size(), moduleFields.size());
   static_assert(kRecordSize == sizeof(MeshParams));
@@ -32,7 +33,7 @@ TEST(RecordTable, ListsHaveTheRangesOfTheirFields) {
     EXPECT_EQ(field->control, list.item) << list.field;
     EXPECT_EQ(field->minimum, 0) << list.field;
     EXPECT_EQ(field->maximum, double(list.entries.size() - 1)) << list.field;
-    for (const char* entry : list.entries) EXPECT_EQ(entry[0], ' ') << entry;
+    for (const std::string& entry : list.entries) EXPECT_EQ(entry[0], ' ') << entry;
   }
 }
 
