@@ -23,8 +23,7 @@ void PrintFields() {
               "control");
   for (const RecordField& field : RecordFields()) {
     std::string def = field.hasDefault ? FormatFieldValue(field, field.defaultValue) : "none";
-    std::string range = field.group == FieldGroup::kDialogState && field.control == 0 &&
-                                field.type == FieldType::kInt32
+    std::string range = field.group == FieldGroup::kDialogState && !field.hasDefault
                             ? "dialog coordinates"
                             : FormatFieldValue(field, field.minimum) + " to " +
                                   FormatFieldValue(field, field.maximum);

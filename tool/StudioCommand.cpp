@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "CommandLine.h"
+#include "RecordFields.h"
 #include "StudioServer.h"
 
 namespace quibtool {
@@ -29,6 +30,7 @@ Command AddStudioCommand(CLI::App& app) {
   return {sub, [options] {
             StudioOptions session;
             session.modulePath = FindModule(options->module);
+            LearnRecordFrom(session.modulePath);  // before the session makes its host
             session.file = options->file;
             session.seed = options->seed;
             if (!options->draws.empty())
