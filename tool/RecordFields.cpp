@@ -77,6 +77,7 @@ struct Learned {
   std::vector<PopupList> lists;  // in record order; the preset list is among them
   RecordBytes firstUse;
   std::vector<std::pair<int32_t, int32_t>> itemPages;  // item, page (0: every page)
+  std::vector<std::string> pageNames;                  // the labels of pages 1, 2, ...
   std::string modulePath;                              // learned from
 };
 
@@ -86,6 +87,7 @@ Learned Learn(const std::string& modulePath) {
   learned.modulePath = modulePath;
   learned.firstUse = dialog.firstUse;
   learned.itemPages = dialog.itemPages;
+  for (const DialogPage& page : dialog.pages) learned.pageNames.push_back(page.name);
   for (const RecordField& row : kLayout) {
     RecordField field = row;
     field.defaultValue = GetField(dialog.firstUse, row);
@@ -259,8 +261,8 @@ std::string FieldLabel(const RecordField& field) {
 }  // namespace
 
 const char* PageName(int32_t page) {
-  static const char* const kNames[] = {"Colors", "Points", "Size", "Xtra", "Settings"};
-  return page >= 1 && page <= 5 ? kNames[page - 1] : "";
+  const std::vector<std::string>& names = Known().pageNames;
+  return page >= 1 && page <= int32_t(names.size()) ? names[size_t(page - 1)].c_str() : "";
 }
 
 double ParseFieldValue(const RecordField& field, const std::string& text) {

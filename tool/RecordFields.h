@@ -51,7 +51,8 @@ const std::vector<RecordField>& RecordLayout();
 // The dialog page (1 Colors ... 5 Settings) an item is on, 0 for the items shown on
 // every page and for items the dialog does not have.
 int32_t PageOfControl(int32_t item);
-// The name of a page (1 "Colors" ... 5 "Settings"); "" for any other number.
+// The name of a page as its label shows it (1 "Colors" ... 5 "Settings"); "" for any
+// other number.
 const char* PageName(int32_t page);
 // The button that shows a page.
 constexpr int32_t PageButton(int32_t page) { return 129 + page; }
