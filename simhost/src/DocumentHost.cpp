@@ -75,17 +75,23 @@ ArtObject* DocumentHost::FindArt(HostArtRef ref, const char* operation, size_t* 
 
 HostMeshVertexRef DocumentHost::NewVertexRef(size_t art, int32_t i, int32_t j) {
   vertexRefs_.push_back(VertexHandle{art, i, j, false});
-  return reinterpret_cast<HostMeshVertexRef>(uintptr_t(vertexRefs_.size()));
+  ++liveRefs_;
+  return reinterpret_cast<HostMeshVertexRef>(refBase_ + vertexRefs_.size());
 }
 
 VertexHandle* DocumentHost::FindVertex(HostMeshVertexRef ref, const char* operation) {
   uintptr_t n = reinterpret_cast<uintptr_t>(ref);
-  if (n == 0 || n > vertexRefs_.size()) {
+  if (n == 0 || n > refBase_ + vertexRefs_.size()) {
     Host().suites.RecordBreach("unknown vertex reference",
                                std::string(operation) + " with " + std::to_string(n));
     return nullptr;
   }
-  VertexHandle& handle = vertexRefs_[n - 1];
+  if (n <= refBase_) {
+    Host().suites.RecordBreach("vertex reference used after release",
+                               std::string(operation) + " with reference " + std::to_string(n));
+    return nullptr;
+  }
+  VertexHandle& handle = vertexRefs_[n - refBase_ - 1];
   if (handle.released) {
     Host().suites.RecordBreach("vertex reference used after release",
                                std::string(operation) + " on vertex (" + std::to_string(handle.i) +
@@ -99,11 +105,15 @@ VertexHandle* DocumentHost::FindVertex(HostMeshVertexRef ref, const char* operat
   return &handle;
 }
 
-size_t DocumentHost::LiveVertexReferences() const {
-  size_t live = 0;
-  for (const VertexHandle& handle : vertexRefs_) live += handle.released ? 0 : 1;
-  return live;
+void DocumentHost::ReleaseVertex(VertexHandle* handle) {
+  handle->released = true;
+  if (--liveRefs_ == 0) {
+    refBase_ += vertexRefs_.size();
+    vertexRefs_.clear();
+  }
 }
+
+size_t DocumentHost::LiveVertexReferences() const { return liveRefs_; }
 
 void DocumentHost::CheckAfterMessage() {
   size_t live = LiveVertexReferences();
@@ -118,6 +128,8 @@ void DocumentHost::CheckAfterMessage() {
     }
   }
   vertexRefs_.clear();
+  refBase_ = 0;
+  liveRefs_ = 0;
   DropIndexes();
 }
 

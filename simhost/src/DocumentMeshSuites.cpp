@@ -48,7 +48,7 @@ HostErr HOSTAPI Release(HostMeshVertexRef vertex) {
   SIM_ENTER(kVertex, "Release");
   VertexHandle* handle = Host().document.FindVertex(vertex, "Release");
   if (!handle) return kHostBadParameterErr;
-  handle->released = true;
+  Host().document.ReleaseVertex(handle);
   return kHostNoErr;
 }
 

@@ -91,6 +91,10 @@ class DocumentHost {
   HostMeshVertexRef NewVertexRef(size_t art, int32_t i, int32_t j);
   // The vertex behind a live reference, or null after recording a breach.
   VertexHandle* FindVertex(HostMeshVertexRef ref, const char* operation);
+  // Marks a live reference released. Once none is live the list is emptied while the
+  // numbers go on counting, so a message that makes and releases millions of references
+  // (a long dialog script previews again and again) keeps little memory.
+  void ReleaseVertex(VertexHandle* handle);
   MeshVertex& VertexAt(const VertexHandle& handle) {
     return doc.art[handle.art].mesh.At(handle.i, handle.j);
   }
@@ -132,7 +136,9 @@ class DocumentHost {
 
   std::vector<Change> journal_;
   std::vector<GeometrySnapshot> snapshots_;
-  std::vector<VertexHandle> vertexRefs_;  // reference n is vertexRefs_[n - 1]
+  std::vector<VertexHandle> vertexRefs_;  // reference n is vertexRefs_[n - refBase_ - 1]
+  uintptr_t refBase_ = 0;                 // references up to this number were all released
+  size_t liveRefs_ = 0;
   // By art index, built lazily; a stale index is rebuilt in its own memory.
   std::vector<std::unique_ptr<MeshBoundsIndex>> indexes_;
   std::vector<bool> indexFresh_;
