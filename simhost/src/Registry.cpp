@@ -1,11 +1,94 @@
 #include "simhost/Registry.h"
 
 #include <algorithm>
+#include <deque>
+#include <unordered_map>
 
 namespace simhost {
 
+namespace {
+
+struct NamedOperation {
+  SuiteId suite;
+  std::string name;
+};
+
+// Every suite and operation name seen in this process, by id. Deques keep the names
+// where they are while more are added.
+struct NameTable {
+  std::deque<std::string> suites;
+  std::unordered_map<std::string, SuiteId> suiteIds;
+  std::deque<NamedOperation> operations;
+  std::unordered_map<std::string, OperationId> operationIds;  // key: suite id, NUL, name
+};
+
+NameTable& Names() {
+  static NameTable table;
+  return table;
+}
+
+std::string OperationKey(SuiteId suite, const std::string& operation) {
+  return std::to_string(suite) + '\0' + operation;
+}
+
+// The id of a name already seen, without adding it.
+bool FindOperation(const std::string& suite, const std::string& operation, OperationId* id) {
+  const NameTable& names = Names();
+  auto foundSuite = names.suiteIds.find(suite);
+  if (foundSuite == names.suiteIds.end()) return false;
+  auto found = names.operationIds.find(OperationKey(foundSuite->second, operation));
+  if (found == names.operationIds.end()) return false;
+  *id = found->second;
+  return true;
+}
+
+}  // namespace
+
+SuiteId InternSuite(const char* name) {
+  NameTable& names = Names();
+  auto [at, added] = names.suiteIds.try_emplace(name, SuiteId(names.suites.size()));
+  if (added) names.suites.emplace_back(name);
+  return at->second;
+}
+
+OperationId InternOperation(const char* suite, const char* operation) {
+  SuiteId suiteId = InternSuite(suite);
+  NameTable& names = Names();
+  auto [at, added] = names.operationIds.try_emplace(OperationKey(suiteId, operation),
+                                                    OperationId(names.operations.size()));
+  if (added) names.operations.push_back(NamedOperation{suiteId, operation});
+  return at->second;
+}
+
+const std::string& SuiteName(SuiteId suite) { return Names().suites.at(suite); }
+SuiteId SuiteOf(OperationId operation) { return Names().operations.at(operation).suite; }
+const std::string& OperationName(OperationId operation) {
+  return Names().operations.at(operation).name;
+}
+
+void SuiteRegistry::Grow() {
+  const NameTable& names = Names();
+  suites_.resize(std::max(suites_.size(), names.suites.size()));
+  held_.resize(suites_.size());
+  for (size_t id = operations_.size(); id < names.operations.size(); ++id) {
+    operations_.push_back(OperationSlot{0, names.operations[id].suite, false});
+  }
+}
+
+SuiteRegistry::SuiteSlot& SuiteRegistry::Suite(SuiteId suite) {
+  if (suite >= suites_.size()) Grow();
+  return suites_[suite];
+}
+
 void SuiteRegistry::Publish(const char* name, int32_t version, const void* table) {
-  published_[name] = Published{version, table};
+  SuiteSlot& slot = Suite(InternSuite(name));
+  slot.published = true;
+  slot.version = version;
+  slot.table = table;
+}
+
+void SuiteRegistry::Withhold(const std::string& name) {
+  Suite(InternSuite(name.c_str())).withheld = true;
 }
 
 HostErr SuiteRegistry::Acquire(const char* name, int32_t version, const void** suite) {
@@ -14,59 +97,89 @@ HostErr SuiteRegistry::Acquire(const char* name, int32_t version, const void** s
     return kHostBadParameterErr;
   }
   *suite = nullptr;
-  auto found = published_.find(name);
-  bool withheld = std::find(withheld_.begin(), withheld_.end(), name) != withheld_.end();
-  if (found == published_.end() || found->second.version != version || withheld) {
-    return kHostSuiteNotFoundErr;
-  }
-  *suite = found->second.table;
-  ++held_[name];
+  SuiteId id = InternSuite(name);
+  const SuiteSlot& slot = Suite(id);
+  if (!slot.published || slot.version != version || slot.withheld) return kHostSuiteNotFoundErr;
+  *suite = slot.table;
+  ++held_[id];
   return kHostNoErr;
 }
 
 HostErr SuiteRegistry::Release(const char* name, int32_t version) {
-  auto found = published_.find(name);
-  if (found == published_.end() || found->second.version != version) {
-    return kHostSuiteNotFoundErr;
-  }
-  auto held = held_.find(name);
-  if (held == held_.end() || held->second == 0) {
+  SuiteId id = InternSuite(name);
+  const SuiteSlot& slot = Suite(id);
+  if (!slot.published || slot.version != version) return kHostSuiteNotFoundErr;
+  if (held_[id] == 0) {
     RecordBreach("suite released but not held", name);
     return kHostBadParameterErr;
   }
-  if (--held->second == 0) held_.erase(held);
+  --held_[id];
   return kHostNoErr;
 }
 
 bool SuiteRegistry::IsHeld(const std::string& name) const {
-  auto held = held_.find(name);
-  return held != held_.end() && held->second > 0;
+  auto found = Names().suiteIds.find(name);
+  return found != Names().suiteIds.end() && found->second < held_.size() &&
+         held_[found->second] > 0;
 }
 
 std::vector<std::pair<std::string, int>> SuiteRegistry::Held() const {
-  return {held_.begin(), held_.end()};
+  std::vector<std::pair<std::string, int>> held;
+  for (SuiteId id = 0; id < held_.size(); ++id) {
+    if (held_[id] > 0) held.emplace_back(SuiteName(id), held_[id]);
+  }
+  std::sort(held.begin(), held.end());
+  return held;
 }
 
-HostErr SuiteRegistry::Enter(const char* suite, const char* operation, bool mustBeHeld) {
-  int count = ++calls_[{suite, operation}];
-  if (mustBeHeld && !hostSide_ && !IsHeld(suite)) {
-    RecordBreach("suite not acquired", std::string(suite) + "/" + operation);
+HostErr SuiteRegistry::EnterChecked(OperationId operation, bool mustBeHeld) {
+  if (operation >= operations_.size()) Grow();
+  OperationSlot& slot = operations_[operation];
+  ++slot.calls;
+  if (mustBeHeld && !hostSide_ && held_[slot.suite] == 0) {
+    RecordBreach("suite not acquired", SuiteName(slot.suite) + "/" + OperationName(operation));
   }
-  HostErr injected = 0;
-  for (const Fault& fault : faults_) {
-    if (fault.suite == suite && fault.operation == operation &&
-        (fault.nthCall == 0 || fault.nthCall == count)) {
-      injected = fault.code;
-      break;
-    }
-  }
-  if (tracing_) trace_.push_back(TraceEntry{suite, operation, injected});
+  HostErr injected = slot.armed ? InjectedFault(operation, slot.calls) : 0;
+  if (tracing_) trace_.push_back(TraceRecord{operation, injected});
   return injected;
 }
 
+HostErr SuiteRegistry::InjectedFault(OperationId operation, int count) const {
+  for (const ArmedFault& armed : faults_) {
+    if (armed.operation == operation &&
+        (armed.fault.nthCall == 0 || armed.fault.nthCall == count)) {
+      return armed.fault.code;
+    }
+  }
+  return 0;
+}
+
 int SuiteRegistry::Calls(const std::string& suite, const std::string& operation) const {
-  auto found = calls_.find({suite, operation});
-  return found == calls_.end() ? 0 : found->second;
+  OperationId id = 0;
+  if (!FindOperation(suite, operation, &id) || id >= operations_.size()) return 0;
+  return operations_[id].calls;
+}
+
+void SuiteRegistry::AddFault(Fault fault) {
+  OperationId id = InternOperation(fault.suite.c_str(), fault.operation.c_str());
+  if (id >= operations_.size()) Grow();
+  operations_[id].armed = true;
+  faults_.push_back(ArmedFault{id, std::move(fault)});
+}
+
+void SuiteRegistry::ClearFaults() {
+  for (const ArmedFault& armed : faults_) operations_[armed.operation].armed = false;
+  faults_.clear();
+}
+
+std::vector<TraceEntry> SuiteRegistry::Trace() const {
+  std::vector<TraceEntry> entries;
+  entries.reserve(trace_.size());
+  for (const TraceRecord& record : trace_) {
+    entries.push_back(TraceEntry{SuiteName(SuiteOf(record.operation)),
+                                 OperationName(record.operation), record.injected});
+  }
+  return entries;
 }
 
 void SuiteRegistry::RecordBreach(std::string kind, std::string detail) {

@@ -8,28 +8,25 @@
 
 namespace simhost {
 
-namespace {
+SimHost* detail::liveHost = nullptr;
 
-SimHost* gLiveHost = nullptr;
+void detail::NoLiveHost() {
+  std::fprintf(stderr, "simhost: a suite was called while no SimHost exists\n");
+  std::abort();
+}
+
+namespace {
 
 bool Same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
 }  // namespace
 
-SimHost& Host() {
-  if (gLiveHost == nullptr) {
-    std::fprintf(stderr, "simhost: a suite was called while no SimHost exists\n");
-    std::abort();
-  }
-  return *gLiveHost;
-}
-
 SimHost::SimHost() {
-  if (gLiveHost != nullptr) {
+  if (detail::liveHost != nullptr) {
     std::fprintf(stderr, "simhost: only one SimHost may exist at a time\n");
     std::abort();
   }
-  gLiveHost = this;
+  detail::liveHost = this;
   PublishBasicSuites(suites);
   PublishFilterSuites(suites);
   PublishDocumentSuites(suites);
@@ -38,7 +35,7 @@ SimHost::SimHost() {
 
 SimHost::~SimHost() {
   CloseLibrary(module);
-  gLiveHost = nullptr;
+  detail::liveHost = nullptr;
 }
 
 HostPluginRef SimHost::PluginRef() const {

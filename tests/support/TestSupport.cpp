@@ -55,6 +55,8 @@ std::vector<std::string> TakeBreaches(simhost::SimHost& host, const std::string&
 
 void HostFixture::SetUp() {
   host_ = std::make_unique<simhost::SimHost>();
+  // Scenarios read the call trace; the host keeps none unless asked.
+  host_->suites.SetTracing(true);
   std::string problem = host_->LoadModule(ModulePath());
   ASSERT_EQ(problem, "") << "cannot load the module";
   if (startInSetUp_) {

@@ -34,11 +34,11 @@ std::string DescribeBreaches(const simhost::SimHost& host);
 // Removes the breaches of one kind from the host's record; returns their details.
 std::vector<std::string> TakeBreaches(simhost::SimHost& host, const std::string& kind);
 
-// A fresh SimHost with the module loaded and, unless a derived fixture sets
-// startInSetUp_ to false in its constructor, started ("Startup" must answer 0). At the
-// end it shuts a started module down and fails the test if the scenario recorded any
-// breach of the host contract; a test that provokes a breach on purpose takes it with
-// TakeBreaches first.
+// A fresh SimHost that traces the module's calls, with the module loaded and, unless a
+// derived fixture sets startInSetUp_ to false in its constructor, started ("Startup" must
+// answer 0). At the end it shuts a started module down and fails the test if the scenario
+// recorded any breach of the host contract; a test that provokes a breach on purpose
+// takes it with TakeBreaches first.
 class HostFixture : public ::testing::Test {
  protected:
   void SetUp() override;

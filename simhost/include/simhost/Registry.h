@@ -1,9 +1,15 @@
 // The simulated host's suite registry: publishes suites by name and version, counts
-// the module's acquisitions, and watches every suite call: it traces calls in order,
-// fails chosen calls on purpose, and records every breach of the host contract.
+// the module's acquisitions, and watches every suite call: it counts calls, fails chosen
+// calls on purpose, records every breach of the host contract, and, when asked, keeps a
+// trace of the calls in order.
+//
+// Suites and their operations are known by small ids, handed out the first time a name
+// is seen, so that checking a call indexes arrays: the held check is an integer compare,
+// the fault check a flag that is clear while no fault is armed for the operation, and a
+// trace entry two numbers. The simulated host is single-threaded; so are the ids.
 #pragma once
 
-#include <map>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +17,16 @@
 #include "HostSuites.h"
 
 namespace simhost {
+
+using SuiteId = uint32_t;
+using OperationId = uint32_t;
+
+// The id of a suite name, or of an operation of a suite, the same for the whole process.
+SuiteId InternSuite(const char* name);
+OperationId InternOperation(const char* suite, const char* operation);
+const std::string& SuiteName(SuiteId suite);
+SuiteId SuiteOf(OperationId operation);
+const std::string& OperationName(OperationId operation);
 
 // Make the n-th call (1-based; 0 = every call) of `operation` in `suite` fail with `code`.
 // Only operations that return a result code can be failed this way.
@@ -27,40 +43,56 @@ struct Breach {
   std::string detail;  // what and where
 };
 
+// A traced call as kept: the operation's id and the fault code returned instead of
+// running the call, or 0.
+struct TraceRecord {
+  OperationId operation;
+  HostErr injected;
+};
+
+// A traced call by name.
 struct TraceEntry {
   std::string suite;
   std::string operation;
-  HostErr injected = 0;  // the fault code returned instead of running the call, or 0
+  HostErr injected = 0;
 };
 
 class SuiteRegistry {
  public:
   void Publish(const char* name, int32_t version, const void* table);
   // A withheld suite answers "S!Fd" to every acquisition.
-  void Withhold(const std::string& name) { withheld_.push_back(name); }
+  void Withhold(const std::string& name);
 
   HostErr Acquire(const char* name, int32_t version, const void** suite);
   HostErr Release(const char* name, int32_t version);
   bool IsHeld(const std::string& name) const;
-  // Suites the module holds right now, with their acquisition counts.
+  // Suites the module holds right now, with their acquisition counts, by name.
   std::vector<std::pair<std::string, int>> Held() const;
 
-  // Called first by every suite operation: traces it, records a breach when its suite
-  // is not held, and returns the code to fail it with (0 to run it). Operations that
-  // need no acquisition (the basic suite's) pass mustBeHeld = false.
-  HostErr Enter(const char* suite, const char* operation, bool mustBeHeld = true);
+  // Called first by every suite operation: counts it, records a breach when its suite
+  // is not held, traces it when tracing is on, and returns the code to fail it with (0 to
+  // run it). Operations that need no acquisition (the basic suite's) pass mustBeHeld =
+  // false. The name form is for operations whose suite is known only at the call.
+  HostErr Enter(OperationId operation, bool mustBeHeld = true);
+  HostErr Enter(const char* suite, const char* operation, bool mustBeHeld = true) {
+    return Enter(InternOperation(suite, operation), mustBeHeld);
+  }
   // How often an operation has been entered.
   int Calls(const std::string& suite, const std::string& operation) const;
 
-  void AddFault(Fault fault) { faults_.push_back(std::move(fault)); }
-  void ClearFaults() { faults_.clear(); }
+  void AddFault(Fault fault);
+  void ClearFaults();
   void RecordBreach(std::string kind, std::string detail);
 
-  const std::vector<TraceEntry>& Trace() const { return trace_; }
-  void ClearTrace() { trace_.clear(); }
-  // Off: calls are still counted, checked and failed, but not kept in the trace (for
-  // benchmarks, whose millions of calls would otherwise measure the trace's growth).
+  // The trace is off unless switched on: calls are counted, checked and failed all the
+  // same, but not kept.
   void SetTracing(bool on) { tracing_ = on; }
+  bool Tracing() const { return tracing_; }
+  const std::vector<TraceRecord>& TraceRecords() const { return trace_; }
+  // The trace by name.
+  std::vector<TraceEntry> Trace() const;
+  void ClearTrace() { trace_.clear(); }
+
   const std::vector<Breach>& Breaches() const { return breaches_; }
   void ClearBreaches() { breaches_.clear(); }
   // Calls of suites by the host itself (not the module) are not checked for acquisition.
@@ -68,19 +100,48 @@ class SuiteRegistry {
   bool HostSide() const { return hostSide_; }
 
  private:
-  struct Published {
-    int32_t version;
-    const void* table;
+  struct SuiteSlot {
+    bool published = false;
+    bool withheld = false;
+    int32_t version = 0;
+    const void* table = nullptr;
   };
-  std::map<std::string, Published> published_;
-  std::map<std::string, int> held_;
-  std::vector<std::string> withheld_;
-  std::vector<Fault> faults_;
-  std::map<std::pair<std::string, std::string>, int> calls_;
-  std::vector<TraceEntry> trace_;
-  bool tracing_ = true;
+  struct alignas(16) OperationSlot {  // a power of two: the size check is a shift
+    int calls = 0;
+    SuiteId suite = 0;
+    bool armed = false;  // some fault names this operation
+  };
+  struct ArmedFault {
+    OperationId operation;
+    Fault fault;
+  };
+  // Makes room for every id handed out so far.
+  void Grow();
+  SuiteSlot& Suite(SuiteId suite);
+  HostErr EnterChecked(OperationId operation, bool mustBeHeld);
+  HostErr InjectedFault(OperationId operation, int count) const;
+
+  std::vector<SuiteSlot> suites_;
+  std::vector<int> held_;  // by suite: the module's acquisitions not yet released
+  std::vector<OperationSlot> operations_;
+  std::vector<ArmedFault> faults_;
+  std::vector<TraceRecord> trace_;
+  bool tracing_ = false;
   std::vector<Breach> breaches_;
   bool hostSide_ = false;
 };
+
+inline HostErr SuiteRegistry::Enter(OperationId operation, bool mustBeHeld) {
+  // The usual call, checked in a few instructions: its suite held, no fault armed for
+  // it, no trace kept. Anything else takes the full path.
+  if (operation < operations_.size()) {
+    OperationSlot& slot = operations_[operation];
+    if (!slot.armed && !tracing_ && (held_[slot.suite] != 0 || !mustBeHeld || hostSide_)) {
+      ++slot.calls;
+      return 0;
+    }
+  }
+  return EnterChecked(operation, mustBeHeld);
+}
 
 }  // namespace simhost

@@ -80,8 +80,16 @@ class SimHost {
   bool acceptedParameters_ = false;
 };
 
+namespace detail {
+extern SimHost* liveHost;
+[[noreturn]] void NoLiveHost();
+}  // namespace detail
+
 // The live host; suite functions use it.
-SimHost& Host();
+inline SimHost& Host() {
+  if (detail::liveHost == nullptr) detail::NoLiveHost();
+  return *detail::liveHost;
+}
 
 // Publishing functions, one per suite family, called by the SimHost constructor.
 void PublishBasicSuites(SuiteRegistry& registry);     // SP Blocks, SP Access, MdMemory, User,
@@ -96,10 +104,17 @@ const HostBasicSuite* BasicSuite();
 }  // namespace simhost
 
 // Begins a suite operation with a result code: a fault injected for this call is
-// returned at once.
-#define SIM_ENTER(suite, operation)                                                             \
-  do {                                                                                          \
-    if (HostErr simFault_ = ::simhost::Host().suites.Enter(suite, operation)) return simFault_; \
+// returned at once. Each call site looks its operation's id up once.
+#define SIM_ENTER(suite, operation)                                                          \
+  do {                                                                                       \
+    static const ::simhost::OperationId simOperation_ =                                      \
+        ::simhost::InternOperation(suite, operation);                                        \
+    if (HostErr simFault_ = ::simhost::Host().suites.Enter(simOperation_)) return simFault_; \
   } while (0)
-// Begins a suite operation without a result code: traced and checked, never failed.
-#define SIM_NOTE(suite, operation) (void)::simhost::Host().suites.Enter(suite, operation)
+// Begins a suite operation without a result code: counted and checked, never failed.
+#define SIM_NOTE(suite, operation)                       \
+  do {                                                   \
+    static const ::simhost::OperationId simOperation_ =  \
+        ::simhost::InternOperation(suite, operation);    \
+    (void)::simhost::Host().suites.Enter(simOperation_); \
+  } while (0)
