@@ -1,6 +1,7 @@
 // The exact bounds of a gradient mesh, kept current while its vertices move.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -9,39 +10,85 @@
 
 namespace simhost {
 
-// A tree over the mesh's Bezier edges: each leaf holds one edge's exact extent, each
-// inner node the union of its children, so the root is the object's bounds. Moving an
-// anchor touches at most four edges, moving a tangent one: O(log n) each.
+// A tree over the mesh's Bezier edges whose root is the object's exact bounds.
+//
+// Each leaf holds a box around one edge: a box that holds its four control points, or,
+// where that was needed, the curve's exact extent. Each inner node holds the union of
+// its children. A side of the root is exact when the leaf it comes from is exact, so a
+// query makes exact only the leaves that reach the root's sides (usually a few).
+//
+// A moved point that lies strictly inside the exact bounds, on an edge whose box did
+// too, cannot move the bounds: the leaf's box takes the point in, and the tree above it
+// waits, marked by blocks of 64 leaves that are brought up to date together before the
+// next change that may move the bounds. A change that may move them climbs at once,
+// only as far as a box changes. So a run that moves every vertex and asks for the
+// bounds after each move stays linear, at a few dozen instructions a move.
+//
+// The index keeps its own copy of the anchors and tangents it describes, so it can tell
+// whether a mesh is still the one it was built for, and every box is computed from it.
 class MeshBoundsIndex {
  public:
+  // A box kept as left, bottom, -right, -top: the union of two is four minimums.
+  struct Box {
+    float low[4];
+  };
+
   explicit MeshBoundsIndex(const Mesh& mesh) { Rebuild(mesh); }
   // Describes the mesh afresh, reusing the memory the index already holds.
   void Rebuild(const Mesh& mesh);
 
-  // Whether the index still describes a mesh of this shape.
-  bool Fits(const Mesh& mesh) const;
-  HostRealRect Bounds() const;
+  // Whether the index describes this mesh: the same shape and, bit for bit, the same
+  // anchors and tangents.
+  bool Describes(const Mesh& mesh) const;
+  HostRealRect Bounds();
 
-  void AnchorMoved(const Mesh& mesh, int32_t i, int32_t j);
-  void TangentMoved(const Mesh& mesh, int32_t i, int32_t j, int32_t slot);
+  void MoveAnchor(int32_t i, int32_t j, HostRealPoint to);
+  void MoveTangent(int32_t i, int32_t j, int32_t slot, HostRealPoint to);
 
  private:
-  struct Box {
-    float left, bottom, right, top;
+  struct Geometry {
+    HostRealPoint anchor;
+    std::array<HostRealPoint, 4> tangent;
   };
-  // Edges along i: (i, j)-(i + 1, j), numbered i * (nj + 1) + j; then edges along j:
-  // (i, j)-(i, j + 1), numbered iEdges_ + i * nj + j.
-  void UpdateIEdge(const Mesh& mesh, int32_t i, int32_t j);
-  void UpdateJEdge(const Mesh& mesh, int32_t i, int32_t j);
-  void SetLeaf(size_t edge, const HostRealRect& rect);
-  Box Merge(size_t node) const;  // the union of the node's two children
+  const Geometry& At(int32_t i, int32_t j) const {
+    return geometry_[size_t(i) * size_t(nj_ + 1) + size_t(j)];
+  }
+  Geometry& At(int32_t i, int32_t j) { return geometry_[size_t(i) * size_t(nj_ + 1) + size_t(j)]; }
+  // Leaves of the edges along i, (i, j)-(i + 1, j), then of the edges along j,
+  // (i, j)-(i, j + 1); unused leaves past the last edge hold no box.
+  size_t IEdgeLeaf(int32_t i, int32_t j) const {
+    return leaves_ + size_t(i) * size_t(nj_ + 1) + size_t(j);
+  }
+  size_t JEdgeLeaf(int32_t i, int32_t j) const {
+    return leaves_ + iEdges_ + size_t(i) * size_t(nj_) + size_t(j);
+  }
+  // The four control points of an edge, from its first end to its second.
+  void IEdgePoints(int32_t i, int32_t j, HostRealPoint points[4]) const;
+  void JEdgePoints(int32_t i, int32_t j, HostRealPoint points[4]) const;
+  void EdgePoints(size_t leaf, HostRealPoint points[4]) const;
+  // The box of the edge's four control points into its leaf.
+  void FillLeaf(size_t leaf, const HostRealPoint points[4]);
+  // A control point of the edge at `leaf` moved to `to`; `inside`: strictly inside the
+  // exact bounds.
+  void EdgeMoved(size_t leaf, HostRealPoint to, bool inside);
+  void EdgeMayMoveBounds(size_t leaf);
+  bool StrictlyInsideBounds(HostRealPoint point) const;
+  // Brings the node's ancestors up to date, as far as a box changes.
+  void Climb(size_t node);
+  void BringUpToDate();  // the waiting blocks
+  void MakeRootExact();
 
   int32_t ni_ = 0, nj_ = 0;
+  std::vector<Geometry> geometry_;
   size_t iEdges_ = 0;
-  size_t leaves_ = 1;              // a power of two, at least the number of edges
-  std::vector<Box> tree_;          // tree_[1] is the root; leaves start at tree_[leaves_]
-  bool building_ = false;          // leaves are filled first, inner nodes after
-  HostRealPoint lonePoint_{0, 0};  // a mesh without edges (one vertex) is that point
+  size_t leaves_ = 1;                // a power of two, at least the number of edges
+  std::vector<Box> tree_;            // tree_[1] is the root; leaves start at tree_[leaves_]
+  std::vector<uint8_t> exact_;       // by leaf - leaves_: the leaf's box is the edge's extent
+  int blockBits_ = 0;                // a block holds 2^blockBits_ leaves
+  std::vector<uint8_t> waiting_;     // by block: its subtree and ancestors are not up to date
+  std::vector<size_t> waitingList_;  // the waiting blocks
+  Box bounds_{};                     // the exact bounds, while boundsExact_
+  bool boundsExact_ = false;
 };
 
 }  // namespace simhost

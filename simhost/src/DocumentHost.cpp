@@ -32,25 +32,13 @@ void RandomSource::Script(std::vector<float> draws) {
   exhaustedAfter_ = 0;
 }
 
-// PCG-XSH-RR 64/32: small, fast and the same on every platform.
-uint32_t RandomSource::NextBits() {
-  uint64_t old = state_;
-  state_ = old * 6364136223846793005ULL + 1442695040888963407ULL;
-  uint32_t xorshifted = uint32_t(((old >> 18u) ^ old) >> 27u);
-  uint32_t rot = uint32_t(old >> 59u);
-  return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
-}
-
-HostReal RandomSource::Next() {
-  ++draws_;
-  if (scripted_) {
-    if (scriptNext_ < script_.size()) return script_[scriptNext_++];
-    if (!exhausted_) {
-      exhausted_ = true;
-      exhaustedAfter_ = draws_ - 1;
-    }
+HostReal RandomSource::NextScripted() {
+  if (scriptNext_ < script_.size()) return script_[scriptNext_++];
+  if (!exhausted_) {
+    exhausted_ = true;
+    exhaustedAfter_ = draws_ - 1;
   }
-  return float(NextBits() >> 8) * (1.0f / 16777216.0f);  // 24 bits: exactly in [0, 1)
+  return NextGenerated();
 }
 
 // --- References -----------------------------------------------------------------------
@@ -79,30 +67,22 @@ HostMeshVertexRef DocumentHost::NewVertexRef(size_t art, int32_t i, int32_t j) {
   return reinterpret_cast<HostMeshVertexRef>(refBase_ + vertexRefs_.size());
 }
 
-VertexHandle* DocumentHost::FindVertex(HostMeshVertexRef ref, const char* operation) {
+VertexHandle* DocumentHost::RefuseVertex(HostMeshVertexRef ref, const char* operation) {
   uintptr_t n = reinterpret_cast<uintptr_t>(ref);
   if (n == 0 || n > refBase_ + vertexRefs_.size()) {
     Host().suites.RecordBreach("unknown vertex reference",
                                std::string(operation) + " with " + std::to_string(n));
-    return nullptr;
-  }
-  if (n <= refBase_) {
+  } else if (n <= refBase_) {
     Host().suites.RecordBreach("vertex reference used after release",
                                std::string(operation) + " with reference " + std::to_string(n));
-    return nullptr;
-  }
-  VertexHandle& handle = vertexRefs_[n - refBase_ - 1];
-  if (handle.released) {
+  } else if (const VertexHandle& handle = vertexRefs_[n - refBase_ - 1]; handle.released) {
     Host().suites.RecordBreach("vertex reference used after release",
                                std::string(operation) + " on vertex (" + std::to_string(handle.i) +
                                    ", " + std::to_string(handle.j) + ")");
-    return nullptr;
-  }
-  if (handle.art >= doc.art.size() || doc.art[handle.art].type != kHostArtTypeMesh) {
+  } else {
     Host().suites.RecordBreach("vertex of vanished art", operation);
-    return nullptr;
   }
-  return &handle;
+  return nullptr;
 }
 
 void DocumentHost::ReleaseVertex(VertexHandle* handle) {
@@ -130,26 +110,28 @@ void DocumentHost::CheckAfterMessage() {
   vertexRefs_.clear();
   refBase_ = 0;
   liveRefs_ = 0;
-  DropIndexes();
+  UncheckIndexes();
 }
 
 // --- Bounds ---------------------------------------------------------------------------
 
 MeshBoundsIndex* DocumentHost::IndexFor(size_t art) {
   if (art >= doc.art.size() || doc.art[art].type != kHostArtTypeMesh) return nullptr;
-  if (indexes_.size() < doc.art.size()) {
-    indexes_.resize(doc.art.size());
-    indexFresh_.resize(doc.art.size(), false);
-  }
-  std::unique_ptr<MeshBoundsIndex>& index = indexes_[art];
+  if (indexes_.size() < doc.art.size()) indexes_.resize(doc.art.size());
+  BoundsSlot& slot = indexes_[art];
   const Mesh& mesh = doc.art[art].mesh;
-  if (!index) {
-    index = std::make_unique<MeshBoundsIndex>(mesh);
-  } else if (!indexFresh_[art] || !index->Fits(mesh)) {
-    index->Rebuild(mesh);
+  if (!slot.index) {
+    slot.index = std::make_unique<MeshBoundsIndex>(mesh);
+  } else if (!slot.checked || Host().MessageDepth() == 0) {
+    if (!slot.index->Describes(mesh)) slot.index->Rebuild(mesh);
   }
-  indexFresh_[art] = true;
-  return index.get();
+  // Within a message only the suites change the document, and they keep the index.
+  slot.checked = Host().MessageDepth() > 0;
+  return slot.index.get();
+}
+
+MeshBoundsIndex* DocumentHost::CheckedIndex(size_t art) {
+  return art < indexes_.size() && indexes_[art].checked ? indexes_[art].index.get() : nullptr;
 }
 
 HostRealRect DocumentHost::Bounds(size_t art) {
@@ -157,24 +139,17 @@ HostRealRect DocumentHost::Bounds(size_t art) {
   return doc.art[art].otherBounds;
 }
 
-void DocumentHost::VertexMoved(size_t art, int32_t i, int32_t j) {
-  if (art < indexes_.size() && indexFresh_[art])
-    indexes_[art]->AnchorMoved(doc.art[art].mesh, i, j);
+void DocumentHost::UncheckIndexes() {
+  for (BoundsSlot& slot : indexes_) slot.checked = false;
 }
-
-void DocumentHost::TangentMoved(size_t art, int32_t i, int32_t j, int32_t slot) {
-  if (art < indexes_.size() && indexFresh_[art]) {
-    indexes_[art]->TangentMoved(doc.art[art].mesh, i, j, slot);
-  }
-}
-
-void DocumentHost::DropIndexes() { indexFresh_.assign(indexFresh_.size(), false); }
 
 // --- Journalled changes ---------------------------------------------------------------
 
 DocumentHost::Change& DocumentHost::Journal(Change::Kind kind, size_t art) {
-  journal_.push_back(Change{});
-  Change& change = journal_.back();
+  if (journalSize_ / kJournalChunk == journalChunks_.size()) {
+    journalChunks_.emplace_back(new Change[kJournalChunk]);  // filled as used
+  }
+  Change& change = JournalAt(journalSize_++);
   change.kind = kind;
   change.art = uint32_t(art);
   return change;
@@ -196,7 +171,7 @@ void DocumentHost::ChangeAnchor(const VertexHandle& at, HostRealPoint point) {
   change.j = at.j;
   change.point = vertex.anchor;
   vertex.anchor = point;
-  VertexMoved(at.art, at.i, at.j);
+  if (MeshBoundsIndex* index = CheckedIndex(at.art)) index->MoveAnchor(at.i, at.j, point);
 }
 
 void DocumentHost::ChangeTangent(const VertexHandle& at, int32_t slot, HostRealPoint point) {
@@ -204,10 +179,10 @@ void DocumentHost::ChangeTangent(const VertexHandle& at, int32_t slot, HostRealP
   Change& change = Journal(Change::Kind::kTangent, at.art);
   change.i = at.i;
   change.j = at.j;
-  change.slot = slot;
+  change.slot = uint8_t(slot);
   change.point = vertex.tangent[size_t(slot)];
   vertex.tangent[size_t(slot)] = point;
-  TangentMoved(at.art, at.i, at.j, slot);
+  if (MeshBoundsIndex* index = CheckedIndex(at.art)) index->MoveTangent(at.i, at.j, slot, point);
 }
 
 void DocumentHost::ChangeSmooth(const VertexHandle& at, int32_t slot, bool smooth) {
@@ -215,7 +190,7 @@ void DocumentHost::ChangeSmooth(const VertexHandle& at, int32_t slot, bool smoot
   Change& change = Journal(Change::Kind::kSmooth, at.art);
   change.i = at.i;
   change.j = at.j;
-  change.slot = slot;
+  change.slot = uint8_t(slot);
   change.smooth = vertex.smooth[size_t(slot)];
   vertex.smooth[size_t(slot)] = smooth;
 }
@@ -241,14 +216,14 @@ HostRealPoint Apply(const HostRealMatrix& m, HostRealPoint p) {
 
 void DocumentHost::Transform(size_t art, const HostRealMatrix& matrix) {
   ArtObject& object = doc.art[art];
-  Journal(Change::Kind::kGeometry, art).snapshot = snapshots_.size();
+  Journal(Change::Kind::kGeometry, art).snapshot = uint32_t(snapshots_.size());
   snapshots_.push_back(GeometrySnapshot{object.mesh.vertices, object.otherBounds});
   if (object.type == kHostArtTypeMesh) {
     for (MeshVertex& vertex : object.mesh.vertices) {
       vertex.anchor = Apply(matrix, vertex.anchor);
       for (HostRealPoint& tangent : vertex.tangent) tangent = Apply(matrix, tangent);
     }
-    if (art < indexFresh_.size()) indexFresh_[art] = false;
+    if (art < indexes_.size()) indexes_[art].checked = false;
   } else {
     // Other art is its bounding box: the box around the four transformed corners.
     const HostRealRect& b = object.otherBounds;
@@ -267,14 +242,14 @@ void DocumentHost::Transform(size_t art, const HostRealMatrix& matrix) {
 }
 
 void DocumentHost::BeginFilterCommand() {
-  journal_.clear();
+  journalSize_ = 0;
   snapshots_.clear();
-  DropIndexes();
 }
 
 void DocumentHost::UndoChanges() {
   if (onUndo) onUndo();
-  for (auto change = journal_.rbegin(); change != journal_.rend(); ++change) {
+  for (size_t n = journalSize_; n-- > 0;) {
+    const Change* change = &JournalAt(n);
     ArtObject& object = doc.art[change->art];
     switch (change->kind) {
       case Change::Kind::kColor:
@@ -282,9 +257,15 @@ void DocumentHost::UndoChanges() {
         break;
       case Change::Kind::kAnchor:
         object.mesh.At(change->i, change->j).anchor = change->point;
+        if (MeshBoundsIndex* index = CheckedIndex(change->art)) {
+          index->MoveAnchor(change->i, change->j, change->point);
+        }
         break;
       case Change::Kind::kTangent:
         object.mesh.At(change->i, change->j).tangent[size_t(change->slot)] = change->point;
+        if (MeshBoundsIndex* index = CheckedIndex(change->art)) {
+          index->MoveTangent(change->i, change->j, change->slot, change->point);
+        }
         break;
       case Change::Kind::kSmooth:
         object.mesh.At(change->i, change->j).smooth[size_t(change->slot)] = change->smooth;
@@ -299,13 +280,13 @@ void DocumentHost::UndoChanges() {
         GeometrySnapshot& snapshot = snapshots_[change->snapshot];
         object.mesh.vertices = std::move(snapshot.vertices);
         object.otherBounds = snapshot.otherBounds;
+        if (change->art < indexes_.size()) indexes_[change->art].checked = false;
         break;
       }
     }
   }
-  journal_.clear();
+  journalSize_ = 0;
   snapshots_.clear();
-  DropIndexes();
 }
 
 }  // namespace simhost

@@ -4,9 +4,10 @@
 // Every change the module makes through the suites goes through the Change... methods
 // below: they journal the old value (so UndoChanges can take it back bit for bit) and
 // keep each mesh's bounds current in O(log n), so a run that asks for the bounds once
-// per vertex stays linear. Tests and tools may edit `doc` directly between messages;
-// the host drops its derived state (bounds indexes, vertex references) at the end of
-// every message and at the start of every filter command.
+// per vertex stays linear. Tests and tools may edit `doc` directly between messages:
+// the host forgets its vertex references at the end of every message, and checks a
+// mesh's bounds index against the mesh at the first bounds query of a message (and at
+// every query outside one), rebuilding it only when the mesh changed behind its back.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +30,10 @@ class RandomSource {
   // The next draws, in order; once they are used up the seeded generator answers again
   // and the source records that the script ran out.
   void Script(std::vector<float> draws);
-  HostReal Next();
+  HostReal Next() {
+    ++draws_;
+    return scripted_ ? NextScripted() : NextGenerated();
+  }
 
   // Draws made since the last Seed or Script.
   uint64_t Draws() const { return draws_; }
@@ -38,7 +42,18 @@ class RandomSource {
   uint64_t ExhaustedAfter() const { return exhaustedAfter_; }
 
  private:
-  uint32_t NextBits();
+  HostReal NextScripted();
+  HostReal NextGenerated() {
+    return float(NextBits() >> 8) * (1.0f / 16777216.0f);  // 24 bits: exactly in [0, 1)
+  }
+  // PCG-XSH-RR 64/32: small, fast and the same on every platform.
+  uint32_t NextBits() {
+    uint64_t old = state_;
+    state_ = old * 6364136223846793005ULL + 1442695040888963407ULL;
+    uint32_t xorshifted = uint32_t(((old >> 18u) ^ old) >> 27u);
+    uint32_t rot = uint32_t(old >> 59u);
+    return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
+  }
   uint64_t state_ = 0;
   std::vector<float> script_;
   size_t scriptNext_ = 0;
@@ -59,6 +74,10 @@ struct VertexHandle {
 // Exact bounds of a mesh's Bezier edges, kept in a tree over the edges so a change of
 // one vertex updates the whole object's bounds in O(log n).
 class MeshBoundsIndex;
+struct BoundsSlot {
+  std::unique_ptr<MeshBoundsIndex> index;
+  bool checked = false;  // the index is known to describe the mesh as it is now
+};
 
 class DocumentHost {
  public:
@@ -77,10 +96,11 @@ class DocumentHost {
   void UndoChanges();
   // Called first thing when the module asks for its changes to be undone.
   std::function<void()> onUndo;
-  size_t JournalSize() const { return journal_.size(); }
+  size_t JournalSize() const { return journalSize_; }
 
   // Called by the host after PluginMain returns: records a breach for every vertex
-  // reference the message left unreleased, and forgets all references and indexes.
+  // reference the message left unreleased, forgets all references, and marks the bounds
+  // indexes to be checked against the document before their next use.
   void CheckAfterMessage();
   size_t LiveVertexReferences() const;
 
@@ -90,7 +110,17 @@ class DocumentHost {
   ArtObject* FindArt(HostArtRef ref, const char* operation, size_t* index = nullptr);
   HostMeshVertexRef NewVertexRef(size_t art, int32_t i, int32_t j);
   // The vertex behind a live reference, or null after recording a breach.
-  VertexHandle* FindVertex(HostMeshVertexRef ref, const char* operation);
+  VertexHandle* FindVertex(HostMeshVertexRef ref, const char* operation) {
+    uintptr_t n = reinterpret_cast<uintptr_t>(ref) - refBase_;
+    if (n - 1 < vertexRefs_.size()) {
+      VertexHandle& handle = vertexRefs_[n - 1];
+      if (!handle.released && handle.art < doc.art.size() &&
+          doc.art[handle.art].type == kHostArtTypeMesh) {
+        return &handle;
+      }
+    }
+    return RefuseVertex(ref, operation);
+  }
   // Marks a live reference released. Once none is live the list is emptied while the
   // numbers go on counting, so a message that makes and releases millions of references
   // (a long dialog script previews again and again) keeps little memory.
@@ -112,36 +142,49 @@ class DocumentHost {
   void Transform(size_t art, const HostRealMatrix& matrix);
 
  private:
+  // One journalled change: the old value of one field. 40 bytes, so that a run's
+  // journal stays small.
   struct Change {
     enum class Kind : uint8_t { kColor, kAnchor, kTangent, kSmooth, kOpacity, kBlend, kGeometry };
     Kind kind;
+    uint8_t slot;  // kTangent, kSmooth
     uint32_t art;
-    int32_t i, j, slot;
-    HostColor color;      // kColor
-    HostRealPoint point;  // kAnchor, kTangent
-    bool smooth;          // kSmooth
-    HostReal opacity;     // kOpacity
-    int32_t blendMode;    // kBlend
-    size_t snapshot;      // kGeometry: index into snapshots_
+    int32_t i, j;
+    union {
+      HostColor color;      // kColor
+      HostRealPoint point;  // kAnchor, kTangent
+      bool smooth;          // kSmooth
+      HostReal opacity;     // kOpacity
+      int32_t blendMode;    // kBlend
+      uint32_t snapshot;    // kGeometry: index into snapshots_
+    };
   };
   struct GeometrySnapshot {
     std::vector<MeshVertex> vertices;
     HostRealRect otherBounds;
   };
   Change& Journal(Change::Kind kind, size_t art);
+  // Records the breach of using `ref`; null.
+  VertexHandle* RefuseVertex(HostMeshVertexRef ref, const char* operation);
   MeshBoundsIndex* IndexFor(size_t art);  // null for art that is not a mesh
-  void VertexMoved(size_t art, int32_t i, int32_t j);
-  void TangentMoved(size_t art, int32_t i, int32_t j, int32_t slot);
-  void DropIndexes();
+  // The index of a mesh while it is known to describe the mesh, for changes to keep it
+  // so; null otherwise (the next query checks it against the mesh anyway).
+  MeshBoundsIndex* CheckedIndex(size_t art);
+  void UncheckIndexes();
 
-  std::vector<Change> journal_;
+  // The journal in chunks that stay allocated from one command to the next, so that it
+  // never moves what it holds.
+  static constexpr size_t kJournalChunk = size_t(1) << 12;
+  Change& JournalAt(size_t n) { return journalChunks_[n / kJournalChunk][n % kJournalChunk]; }
+  std::vector<std::unique_ptr<Change[]>> journalChunks_;
+  size_t journalSize_ = 0;
   std::vector<GeometrySnapshot> snapshots_;
   std::vector<VertexHandle> vertexRefs_;  // reference n is vertexRefs_[n - refBase_ - 1]
   uintptr_t refBase_ = 0;                 // references up to this number were all released
   size_t liveRefs_ = 0;
-  // By art index, built lazily; a stale index is rebuilt in its own memory.
-  std::vector<std::unique_ptr<MeshBoundsIndex>> indexes_;
-  std::vector<bool> indexFresh_;
+  // By art index, built at the first bounds query; a stale index is rebuilt in its own
+  // memory.
+  std::vector<BoundsSlot> indexes_;
 };
 
 // Exact bounds of a cubic Bezier curve from p0 to p3 with control points p1, p2.
