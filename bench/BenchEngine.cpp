@@ -1,107 +1,110 @@
-// One engine run (an "AI Go" through PluginMain on the simulated host) over a single
-// mesh of n x n patches, reported in vertices per second; and, as the floor to compare
-// against, a plain loop doing the same kind of per-vertex arithmetic over arrays.
+// The module through the simulated host, each beside the floor of a plain loop doing the
+// same kind of per-vertex arithmetic over arrays, in vertices per second of CPU time:
 //
-//   bench_engine --benchmark_filter=Engine
+//   BM_EngineRun/n/preset  one "AI Go" over one selected mesh of n x n patches;
+//   BM_PreviewEvent/n/preset  one preview in the open dialog (a changed jitter value:
+//       undo, run, redraw), the mean of 20 in one dialog;
+//   BM_PadDragEvent/n/preset  one tracking event of a 20-event drag over a tracker pad
+//       (each event sets the jitter and previews);
+//   BM_PlainLoop/n  the floor.
 //
 // The run asks the host for the object's bounds once per visited vertex, so it stays
 // linear only while the host keeps the bounds current incrementally: the per-vertex
-// rate of 300 x 300 should be within about 1.2 x of 30 x 30.
+// rate of 300 x 300 should be within 1.2 x of 30 x 30. Every check of the host stays on.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "MeshParams.h"
-#include "simhost/DocumentBuilder.h"
-#include "simhost/SimHost.h"
+#include "BenchHost.h"
 
 namespace {
 
-// Presets that move points and tangents.
-MeshParams Preset(int which) {
-  MeshParams p;
-  std::memset(&p, 0, sizeof p);
-  p.interpolation = 100;
-  p.channel1 = 30;
-  p.scaleX = p.scaleY = 100;
-  p.brightness = 100;
-  p.colorNodeFactorI = p.colorNodeFactorJ = p.pointNodeFactorI = p.pointNodeFactorJ = 100;
-  p.isolateNodeI = p.isolateNodeJ = -1;
-  p.jitterX = p.jitterY = 4;
-  switch (which) {
-    case 0:  // basic jitter of the anchors, colour tweak
-      p.colorMode = 0;
-      p.pointMode = 0;
-      p.tangentMode = 0;
-      break;
-    case 1:  // radial shift of opposite tangents, averaged colours
-      p.colorMode = 3;
-      p.colorOperation = 2;
-      p.pointMode = 15;
-      p.tangentMode = 8;
-      break;
-    default:  // anchor and tangents about the fresh centre: two bounds queries a vertex
-      p.colorMode = 11;
-      p.colorOperation = 5;
-      p.pointMode = 7;
-      p.tangentMode = 13;
-      p.interpolation = 90;
-      break;
-  }
-  return p;
-}
+using quibbench::Vertices;
 
-const char* kPresetNames[] = {"jitter", "tangents", "centre"};
+constexpr int kEvents = 20;
 
-std::string ModulePath() {
-  const char* fromEnv = std::getenv("QUIB_MODULE");
-  return fromEnv && *fromEnv ? fromEnv : QUIB_MODULE_PATH;
+double CpuSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 void BM_EngineRun(benchmark::State& state) {
   const int32_t n = int32_t(state.range(0));
-  const MeshParams params = Preset(int(state.range(1)));
+  const int preset = int(state.range(1));
   simhost::SimHost host;
-  if (std::string problem = host.LoadModule(ModulePath()); !problem.empty()) {
+  if (std::string problem = quibbench::StartHost(host, n); !problem.empty()) {
     state.SkipWithError(problem.c_str());
     return;
   }
-  host.Startup();
-  host.suites.SetTracing(false);
-  simhost::MeshSpec(n, n)
-      .Over({0, 792, 612, 0})
-      .Color(simhost::Rgb(0.2f, 0.4f, 0.6f))
-      .Add(host.document.doc);
   const simhost::Document original = host.document.doc;
-  const uint8_t* raw = reinterpret_cast<const uint8_t*>(&params);
-  const std::vector<uint8_t> record(raw, raw + sizeof params);
+  const std::vector<uint8_t> record = quibbench::RecordBytes(quibbench::PresetRecord(preset));
   for (auto _ : state) {
     state.PauseTiming();
     host.document.doc = original;
     host.SetParameterBytes(record);
     state.ResumeTiming();
-    HostErr err = host.Send(kCallerFilter, kSelectorGo);
-    if (err != kHostNoErr) {
+    if (host.Send(kCallerFilter, kSelectorGo) != kHostNoErr) {
       state.SkipWithError("the Go message failed");
       break;
     }
   }
-  const int64_t vertices = int64_t(n + 1) * (n + 1);
-  state.SetItemsProcessed(state.iterations() * vertices);
-  state.counters["vertices"] = double(vertices);
-  state.SetLabel(kPresetNames[state.range(1)]);
+  state.SetItemsProcessed(state.iterations() * Vertices(n));
+  state.counters["vertices"] = double(Vertices(n));
+  state.SetLabel(quibbench::PresetName(preset));
   host.Shutdown();
 }
+
+// One iteration opens the dialog and plays a script of kEvents events after a first one
+// that warms up; its time is the mean CPU time of the kEvents events.
+void DialogEvents(benchmark::State& state, bool drag) {
+  const int32_t n = int32_t(state.range(0));
+  const int preset = int(state.range(1));
+  simhost::SimHost host;
+  if (std::string problem = quibbench::StartHost(host, n); !problem.empty()) {
+    state.SkipWithError(problem.c_str());
+    return;
+  }
+  const std::vector<uint8_t> record = quibbench::RecordBytes(quibbench::PreviewRecord(preset));
+  const std::vector<simhost::DialogAction> script =
+      drag ? quibbench::DragScript(kEvents + 1) : quibbench::PreviewScript(kEvents + 1);
+  double stepEnd = 0, eventTime = 0;
+  host.dialogs.onStep = [&](const simhost::DialogRecord&, const simhost::StepRecord& step) {
+    double now = CpuSeconds();
+    if (step.action >= 1 && step.action <= size_t(kEvents)) eventTime += now - stepEnd;
+    stepEnd = CpuSeconds();
+  };
+  for (auto _ : state) {
+    host.SetParameterBytes(record);
+    host.dialogs.ClearShown();
+    host.dialogs.QueueScript("Quib_Mesh", script);
+    eventTime = 0;
+    if (host.Send(kCallerFilter, kSelectorGetParameters) != kHostNoErr) {
+      state.SkipWithError("the dialog failed");
+      break;
+    }
+    state.SetIterationTime(eventTime / kEvents);
+    // The accepted dialog's Go keeps the last preview.
+    host.Send(kCallerFilter, kSelectorGo);
+  }
+  state.SetItemsProcessed(state.iterations() * Vertices(n));
+  state.counters["vertices"] = double(Vertices(n));
+  state.SetLabel(quibbench::PresetName(preset));
+  host.dialogs.onStep = nullptr;
+  host.Shutdown();
+}
+
+void BM_PreviewEvent(benchmark::State& state) { DialogEvents(state, false); }
+void BM_PadDragEvent(benchmark::State& state) { DialogEvents(state, true); }
 
 // The floor: colour tweak, basic jitter, move and interpolation of one anchor per vertex
 // and the bounds of the moved points, over plain arrays with no host in between.
 void BM_PlainLoop(benchmark::State& state) {
   const int32_t n = int32_t(state.range(0));
-  const size_t count = size_t(n + 1) * size_t(n + 1);
+  const size_t count = size_t(Vertices(n));
   std::vector<float> x(count), y(count), grey(count, 0.5f);
   for (size_t k = 0; k < count; ++k) {
     x[k] = float(k % size_t(n + 1));
@@ -130,18 +133,20 @@ void BM_PlainLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t(count));
 }
 
-void Sizes(benchmark::internal::Benchmark* b, bool presets) {
-  for (int n : {10, 30, 100, 300}) {
-    if (presets) {
-      for (int preset = 0; preset < 3; ++preset) b->Args({n, preset});
-    } else {
-      b->Args({n});
-    }
-  }
+void EngineSizes(benchmark::internal::Benchmark* b) {
+  for (int n : {10, 30, 100, 300})
+    for (int preset = 0; preset < quibbench::kPresets; ++preset) b->Args({n, preset});
 }
 
-BENCHMARK(BM_EngineRun)->Apply([](auto* b) { Sizes(b, true); }) -> Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainLoop)->Apply([](auto* b) { Sizes(b, false); }) -> Unit(benchmark::kMicrosecond);
+void DialogSizes(benchmark::internal::Benchmark* b) {
+  for (int n : {30, 100})
+    for (int preset = 0; preset < quibbench::kPresets; ++preset) b->Args({n, preset});
+}
+
+BENCHMARK(BM_EngineRun)->Apply(EngineSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewEvent)->Apply(DialogSizes)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PadDragEvent)->Apply(DialogSizes)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLoop)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
