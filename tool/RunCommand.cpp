@@ -106,12 +106,25 @@ std::string Summary(const Input& input, const RunOutcome& outcome) {
   return line;
 }
 
+// The host's call trace, one suite call a line.
+std::string TraceText(const simhost::SuiteRegistry& suites) {
+  std::string text;
+  for (const simhost::TraceRecord& call : suites.TraceRecords()) {
+    text += simhost::SuiteName(simhost::SuiteOf(call.operation)) + "/" +
+            simhost::OperationName(call.operation);
+    if (call.injected != 0) text += " failed with " + std::to_string(call.injected);
+    text += "\n";
+  }
+  return text;
+}
+
 struct RunCommand {
   std::vector<std::string> inputs;
   std::vector<std::string> outputs;
   std::string before;
   std::string outdir;
   std::string saveRecord;
+  std::string trace;
   std::string format;
   PictureOptions picture;
   SettingOptions settings;
@@ -132,7 +145,7 @@ struct RunCommand {
       stdinUses += name == kStdStream;
     for (const std::string& input : inputs) stdinUses += input == kStdStream;
     if (stdinUses > 1) throw ToolError(kExitUsage, "standard input (-) can be read only once");
-    bool anyOutput = !outputs.empty() || !before.empty() || !saveRecord.empty();
+    bool anyOutput = !outputs.empty() || !before.empty() || !saveRecord.empty() || !trace.empty();
     if (!anyOutput && !dryRun)
       throw ToolError(kExitUsage,
                       "nothing to write: give -o FILE, --before FILE or --save-record FILE, or "
@@ -146,7 +159,7 @@ struct RunCommand {
     for (const std::string& output : outputs)
       if (output == kStdStream && inputs.size() > 1)
         throw ToolError(kExitUsage, "-o - writes one document: give one input");
-    if (before == kStdStream || saveRecord == kStdStream)
+    if (before == kStdStream || saveRecord == kStdStream || trace == kStdStream)
       throw ToolError(kExitUsage, "only -o writes to standard output");
   }
 
@@ -177,6 +190,7 @@ struct RunCommand {
       }
     }
     if (!saveRecord.empty()) plan(saveRecord);
+    if (!trace.empty()) plan(trace);
   }
 
   int Execute() {
@@ -200,6 +214,7 @@ struct RunCommand {
     std::ostream& report = toStdout ? std::cerr : std::cout;
     bool progress = sources.size() > 1 && isatty(STDERR_FILENO) && !quiet;
     std::vector<std::string> summaries;
+    std::string traceText;
     RecordBytes lastRecord;
     for (size_t n = 0; n < sources.size(); ++n) {
       if (progress)
@@ -211,11 +226,14 @@ struct RunCommand {
       {
         simhost::SimHost host;
         LoadModuleOrThrow(host, modulePath);
+        host.suites.SetTracing(!trace.empty());
         try {
           outcome = RunFilter(host, input.document.doc, run);
         } catch (const ToolError& error) {  // name the input the module worked on
           throw ToolError(error.status(), InputLabel(input.path) + ": " + error.what());
         }
+        if (!trace.empty())
+          traceText += "# " + InputLabel(input.path) + "\n" + TraceText(host.suites);
       }
       Warn(outcome.warnings);
       if (!before.empty()) {
@@ -239,6 +257,7 @@ struct RunCommand {
       set.Stage(saveRecord, Extension(saveRecord) == "json"
                                 ? RecordJson(lastRecord)
                                 : std::string(lastRecord.begin(), lastRecord.end()));
+    if (!trace.empty()) set.Stage(trace, traceText);
     set.Commit();
     if (progress)
       std::cerr << "\r" << sources.size() << " inputs done"
@@ -262,6 +281,8 @@ Command AddRunCommand(CLI::App& app) {
   OneValue(sub->add_option("--outdir", run->outdir, "folder for the outputs of each input"));
   OneValue(sub->add_option("--save-record", run->saveRecord,
                            "save the record after the run (.json or raw)"));
+  OneValue(sub->add_option("--trace", run->trace,
+                           "write the host's trace of the module's suite calls, one a line"));
   OneValue(sub->add_option("--format", run->format,
                            "what -o - writes: json, svg or png (default: the input's kind)"));
   OneValue(sub->add_option("--dpi", run->picture.dpi, "picture resolution (default 72)"))

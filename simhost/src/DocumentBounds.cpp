@@ -159,11 +159,22 @@ bool MeshBoundsIndex::StrictlyInsideBounds(HostRealPoint point) const {
 
 void MeshBoundsIndex::EdgeMoved(size_t leaf, HostRealPoint to, bool inside) {
   Box& box = tree_[leaf];
-  // The leaf's box held the edge, and with the moved point it still does. When both lie
-  // strictly inside the exact bounds, the bounds stay and the tree above can wait.
+  // The leaf's box held the edge's control points, and with the moved point it still
+  // does. When both lie strictly inside the exact bounds, the bounds stay and the tree
+  // above can wait. An exact extent need not hold the control points: their box is
+  // taken afresh.
   if (inside && StrictlyInside(box, bounds_)) {
-    box = Union(box, Box{{to.h, to.v, -to.h, -to.v}});
-    exact_[leaf - leaves_] = 0;
+    if (exact_[leaf - leaves_]) {
+      HostRealPoint points[4];
+      EdgePoints(leaf, points);
+      FillLeaf(leaf, points);
+      if (!StrictlyInside(box, bounds_)) {
+        EdgeMayMoveBounds(leaf);
+        return;
+      }
+    } else {
+      box = Union(box, Box{{to.h, to.v, -to.h, -to.v}});
+    }
     size_t block = (leaf - leaves_) >> blockBits_;
     if (!waiting_[block]) {
       waiting_[block] = 1;

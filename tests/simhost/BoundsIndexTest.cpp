@@ -1,0 +1,128 @@
+// The bounds the host keeps while a message runs: after any sequence of journalled
+// changes they are the exact bounds of every edge, computed here edge by edge.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "TestSupport.h"
+#include "simhost/DocumentBuilder.h"
+#include "simhost/SimHost.h"
+
+namespace {
+
+using quibtest::HostFixture;
+using simhost::MeshSpec;
+
+// The union of the exact extents of every edge of a mesh.
+HostRealRect EdgeByEdge(const simhost::Mesh& mesh) {
+  HostRealRect all{0, 0, 0, 0};
+  bool first = true;
+  auto add = [&](const simhost::MeshVertex& from, int fromSlot, const simhost::MeshVertex& to,
+                 int toSlot) {
+    HostRealRect edge = simhost::BezierBounds(from.anchor, from.tangent[size_t(fromSlot)],
+                                              to.tangent[size_t(toSlot)], to.anchor);
+    if (first) {
+      all = edge;
+      first = false;
+      return;
+    }
+    all.left = std::min(all.left, edge.left);
+    all.bottom = std::min(all.bottom, edge.bottom);
+    all.right = std::max(all.right, edge.right);
+    all.top = std::max(all.top, edge.top);
+  };
+  for (int32_t i = 0; i <= mesh.ni; ++i) {
+    for (int32_t j = 0; j <= mesh.nj; ++j) {
+      if (i < mesh.ni)
+        add(mesh.At(i, j), simhost::kSegIPlus, mesh.At(i + 1, j), simhost::kSegIMinus);
+      if (j < mesh.nj)
+        add(mesh.At(i, j), simhost::kSegJPlus, mesh.At(i, j + 1), simhost::kSegJMinus);
+    }
+  }
+  return all;
+}
+
+std::string Rect(const HostRealRect& r) {
+  return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) +
+         " " + std::to_string(r.bottom);
+}
+
+struct ChangeMix {
+  const char* name;
+  float near;  // moves within this distance of where a point is
+  float far;   // some moves jump anywhere within this distance of the page
+};
+
+class BoundsInsideAMessage : public HostFixture, public ::testing::WithParamInterface<ChangeMix> {};
+
+// Inside a message the index is checked once and then only kept current by the changes,
+// so this exercises the incremental path: waiting moves inside the bounds, moves that
+// grow them, moves of the edge that gave a side inward (the bounds shrink), undo, and
+// transforms, on a mesh whose tangents bulge beyond the anchors.
+TEST_P(BoundsInsideAMessage, AreTheExactBoundsAfterEveryChange) {
+  const ChangeMix mix = GetParam();
+  simhost::Document& doc = host().document.doc;
+  MeshSpec(9, 7).Over({0, 400, 500, 0}).Selected(false).Add(doc);
+  doc.art[0].mesh.At(4, 7).tangent[simhost::kSegIPlus].v = 520;  // a top edge bulges
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> pickI(0, 9), pickJ(0, 7), pickSlot(0, 3), pickKind(0, 99);
+  std::uniform_real_distribution<float> nearBy(-mix.near, mix.near), anywhere(-mix.far, mix.far);
+  int checks = 0;
+  host().dialogs.onStep = [&](const simhost::DialogRecord&, const simhost::StepRecord& done) {
+    if (done.action != 0) return;
+    simhost::DocumentHost& document = host().document;
+    for (int step = 0; step < 3000; ++step) {
+      simhost::VertexHandle at{0, pickI(rng), pickJ(rng), false};
+      simhost::MeshVertex& vertex = doc.art[0].mesh.At(at.i, at.j);
+      int kind = pickKind(rng);
+      int slot = pickSlot(rng);
+      HostRealPoint from = kind < 45 ? vertex.anchor : vertex.tangent[size_t(slot)];
+      HostRealPoint to = kind % 9 == 0 ? HostRealPoint{250 + anywhere(rng), 200 + anywhere(rng)}
+                                       : HostRealPoint{from.h + nearBy(rng), from.v + nearBy(rng)};
+      if (kind < 45) {
+        document.ChangeAnchor(at, to);
+      } else if (kind < 97) {
+        document.ChangeTangent(at, slot, to);
+      } else if (kind < 98) {
+        document.Transform(0, HostRealMatrix{1, 0, 0, 1, nearBy(rng), nearBy(rng)});
+      } else {
+        document.UndoChanges();
+      }
+      HostRealRect kept = document.Bounds(0), exact = EdgeByEdge(doc.art[0].mesh);
+      ASSERT_TRUE(kept.left == exact.left && kept.top == exact.top && kept.right == exact.right &&
+                  kept.bottom == exact.bottom)
+          << "after change " << step << " (kind " << kind << "): kept " << Rect(kept) << ", exact "
+          << Rect(exact);
+      ++checks;
+    }
+  };
+  host().dialogs.QueueScript("Quib_Mesh", {simhost::user::Move({10, 10}), simhost::user::Cancel()});
+  host().Send(kCallerFilter, kSelectorGetParameters);
+  host().dialogs.onStep = nullptr;
+  EXPECT_EQ(checks, 3000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mixes, BoundsInsideAMessage,
+                         ::testing::Values(ChangeMix{"SmallMoves", 3, 300},
+                                           ChangeMix{"LargeMoves", 60, 600},
+                                           ChangeMix{"TinyMovesNearTheEdges", 0.01f, 260}),
+                         [](const ::testing::TestParamInfo<ChangeMix>& mix) {
+                           return std::string(mix.param.name);
+                         });
+
+// A bounds query from outside any message sees a mesh edited directly since.
+TEST_F(HostFixture, BoundsFollowADocumentEditedBetweenQueries) {
+  simhost::Document& doc = host().document.doc;
+  MeshSpec(3, 3).Over({0, 30, 30, 0}).Add(doc);
+  EXPECT_EQ(host().document.Bounds(0).right, 30);
+  doc.art[0].mesh.At(3, 1).anchor.h = 45;
+  EXPECT_EQ(host().document.Bounds(0).right, 45);
+  doc.art[0] = simhost::ArtObject{};
+  MeshSpec(1, 1).Over({5, 6, 7, 2}).Add(doc);
+  doc.art.erase(doc.art.begin());
+  EXPECT_EQ(host().document.Bounds(0).left, 5);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// The suite registry's watch over every call: counts, the held check, faults on the n-th
+// call, and the trace, which is kept only when asked for.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TestSupport.h"
+#include "simhost/DocumentBuilder.h"
+#include "simhost/SimHost.h"
+
+namespace {
+
+constexpr HostErr kFailure = HOST_FOUR_CHAR('F', 'A', 'I', 'L');
+
+// A host without a module; the test calls a suite as a module would.
+class RegistryTest : public ::testing::Test {
+ protected:
+  const HostMeshSuite* Mesh() {
+    const void* table = nullptr;
+    EXPECT_EQ(host.suites.Acquire(kHostMeshSuiteName, kHostMeshSuiteVersion, &table), kHostNoErr);
+    return static_cast<const HostMeshSuite*>(table);
+  }
+  HostErr Size(const HostMeshSuite* mesh) {
+    int32_t i = 0, j = 0;
+    return mesh->GetSize(simhost::DocumentHost::ArtRef(0), &i, &j);
+  }
+
+  simhost::SimHost host;
+};
+
+TEST_F(RegistryTest, AFaultFailsItsCallOnlyAndTheTraceSaysSo) {
+  simhost::MeshSpec(2, 2).Add(host.document.doc);
+  const HostMeshSuite* mesh = Mesh();
+  host.suites.SetTracing(true);
+  host.suites.AddFault({kHostMeshSuiteName, "GetSize", 2, kFailure});
+  EXPECT_EQ(Size(mesh), kHostNoErr);
+  EXPECT_EQ(Size(mesh), kFailure);
+  EXPECT_EQ(Size(mesh), kHostNoErr);
+  host.suites.AddFault({kHostMeshSuiteName, "GetSize", 0, kHostBadParameterErr});
+  EXPECT_EQ(Size(mesh), kHostBadParameterErr);
+  host.suites.ClearFaults();
+  EXPECT_EQ(Size(mesh), kHostNoErr);
+  EXPECT_EQ(host.suites.Calls(kHostMeshSuiteName, "GetSize"), 5);
+  const std::vector<simhost::TraceEntry> trace = host.suites.Trace();
+  ASSERT_EQ(trace.size(), 5u);
+  const HostErr injected[] = {0, kFailure, 0, kHostBadParameterErr, 0};
+  for (size_t n = 0; n < trace.size(); ++n) {
+    EXPECT_EQ(trace[n].suite, kHostMeshSuiteName);
+    EXPECT_EQ(trace[n].operation, "GetSize");
+    EXPECT_EQ(trace[n].injected, injected[n]) << "call " << n + 1;
+  }
+  host.suites.Release(kHostMeshSuiteName, kHostMeshSuiteVersion);
+}
+
+TEST_F(RegistryTest, ACallOfASuiteNoLongerHeldIsABreachEvenUntraced) {
+  simhost::MeshSpec(1, 1).Add(host.document.doc);
+  const HostMeshSuite* mesh = Mesh();
+  EXPECT_TRUE(host.suites.IsHeld(kHostMeshSuiteName));
+  EXPECT_EQ(host.suites.Release(kHostMeshSuiteName, kHostMeshSuiteVersion), kHostNoErr);
+  EXPECT_FALSE(host.suites.IsHeld(kHostMeshSuiteName));
+  EXPECT_EQ(Size(mesh), kHostNoErr);
+  ASSERT_EQ(host.suites.Breaches().size(), 1u);
+  EXPECT_EQ(host.suites.Breaches()[0].kind, "suite not acquired");
+  EXPECT_EQ(host.suites.Breaches()[0].detail, "AI Mesh Suite/GetSize");
+  EXPECT_TRUE(host.suites.Trace().empty());
+  EXPECT_EQ(host.suites.Calls(kHostMeshSuiteName, "GetSize"), 1);
+  EXPECT_EQ(host.suites.Calls(kHostMeshSuiteName, "NoSuchOperation"), 0);
+  EXPECT_EQ(host.suites.Calls("No Such Suite", "GetSize"), 0);
+}
+
+TEST_F(RegistryTest, HeldSuitesAreListedByNameWithTheirCounts) {
+  Mesh();
+  Mesh();
+  const void* table = nullptr;
+  ASSERT_EQ(host.suites.Acquire(kHostArtSuiteName, kHostArtSuiteVersion, &table), kHostNoErr);
+  using Held = std::vector<std::pair<std::string, int>>;
+  EXPECT_EQ(host.suites.Held(), (Held{{"AI Art Suite", 1}, {"AI Mesh Suite", 2}}));
+  host.suites.Withhold(kHostArtSuiteName);
+  EXPECT_EQ(host.suites.Acquire(kHostArtSuiteName, kHostArtSuiteVersion, &table),
+            kHostSuiteNotFoundErr);
+  EXPECT_EQ(table, nullptr);
+  EXPECT_EQ(host.suites.Release(kHostMeshSuiteName, kHostMeshSuiteVersion + 1),
+            kHostSuiteNotFoundErr);
+  host.suites.Release(kHostMeshSuiteName, kHostMeshSuiteVersion);
+  host.suites.Release(kHostMeshSuiteName, kHostMeshSuiteVersion);
+  host.suites.Release(kHostArtSuiteName, kHostArtSuiteVersion);
+  EXPECT_TRUE(host.suites.Held().empty());
+  EXPECT_EQ(host.suites.Release(kHostArtSuiteName, kHostArtSuiteVersion), kHostBadParameterErr);
+  ASSERT_EQ(host.suites.Breaches().size(), 1u);
+  EXPECT_EQ(host.suites.Breaches()[0].kind, "suite released but not held");
+}
+
+// A filter run without a trace: every call counted and checked, nothing kept.
+TEST(RegistryRun, AHostKeepsNoTraceUnlessAsked) {
+  simhost::SimHost host;
+  ASSERT_EQ(host.LoadModule(quibtest::ModulePath()), "");
+  ASSERT_EQ(host.Startup(), kHostNoErr);
+  simhost::MeshSpec(4, 3).Add(host.document.doc);
+  ASSERT_EQ(host.Send(kCallerFilter, kSelectorGo), kHostNoErr);
+  EXPECT_TRUE(host.suites.TraceRecords().empty());
+  EXPECT_EQ(host.suites.Calls(kHostMeshSuiteName, "GetVertex"), 5 * 4);
+  host.suites.SetTracing(true);
+  ASSERT_EQ(host.Send(kCallerFilter, kSelectorGo), kHostNoErr);
+  int vertices = 0;
+  for (const simhost::TraceEntry& entry : host.suites.Trace()) {
+    vertices += entry.suite == kHostMeshSuiteName && entry.operation == "GetVertex";
+  }
+  EXPECT_EQ(vertices, 5 * 4);
+  host.Shutdown();
+  EXPECT_EQ(quibtest::DescribeBreaches(host), "");
+}
+
+}  // namespace
