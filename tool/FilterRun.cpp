@@ -179,9 +179,6 @@ void LoadModuleOrThrow(simhost::SimHost& host, const std::string& modulePath) {
 RunOutcome RunFilter(simhost::SimHost& host, const simhost::Document& doc,
                      const RunSettings& settings) {
   host.document.doc = doc;
-  // The tool reads the host's breaches, never its trace: a trace kept for every suite call
-  // would grow with each preview of a long dialog script.
-  host.suites.SetTracing(false);
   // Every run of the engine begins by asking the host to undo the previous one; there
   // each run gets a seed of its own, so a result follows from its record and its seed.
   uint64_t runs = 0, drawsBefore = 0;
