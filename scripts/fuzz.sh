@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of the tool's readers (the fuzz preset: clang with its
-# sanitizers) and runs each for SECONDS (default 60), one after the other, from the seed
+# sanitizers) and runs each for SECONDS (default 60), one after the other, from the starting
 # corpus in fuzz/corpus and the SVG files of tests/data. Prints each target's executions;
 # a crash, a hang or a broken round trip fails the script and leaves the input in
 # build/fuzz/.

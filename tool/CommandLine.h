@@ -71,7 +71,7 @@ struct SettingOptions {
 
   void Add(CLI::App* app);
   // Reads the files the options name (protecting them from being written) and checks the
-  // values; the seed is left to the caller.
+  // values; choosing a seed is left to the caller.
   RunSettings Read(OutputSet& outputs) const;
 };
 

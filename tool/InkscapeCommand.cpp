@@ -103,7 +103,7 @@ struct Apply {
                         : "all " + std::to_string(meshes) + " meshes of the drawing were filtered")
                 << "\n";
     if (drawnSeed)
-      std::cerr << "quibmesh: seed " << seed << " (give it as the seed to repeat this result)\n";
+      std::cerr << "quibmesh: seed " << seed << " (enter it as Seed to repeat this result)\n";
     return kExitOk;
   }
 };

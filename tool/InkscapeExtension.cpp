@@ -172,7 +172,7 @@ std::string ExtensionInx(const ModuleDialog& dialog) {
   tumble.append_attribute("type") = "bool";
   tumble.append_attribute("gui-text") = "Tumble";
   tumble.append_attribute("gui-description") =
-      "draw the colour, point and jitter settings from the seed, as the dialog's Tumble button "
+      "draw the colour, point and jitter settings from Seed, as the dialog's Tumble button "
       "does";
   tumble.text() = "false";
   pugi::xml_node seed = root.append_child("param");

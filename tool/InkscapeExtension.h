@@ -17,7 +17,7 @@ constexpr const char* kExtensionId = "org.quibmesh.mesh";
 constexpr const char* kExtensionInx = "quibmesh_mesh.inx";
 constexpr const char* kExtensionScript = "quibmesh_mesh.py";
 
-// The .inx: the preset list, "Tumble" and the seed above a notebook with one page per
+// The .inx: the preset list, "Tumble" and "Seed" above a notebook with one page per
 // page of the module's dialog, each control with the module's range, decimals, first-use
 // value and list entries; the menu entry under the module's category.
 std::string ExtensionInx(const ModuleDialog& dialog);
