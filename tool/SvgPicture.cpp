@@ -10,14 +10,13 @@
 #include <sstream>
 #include <vector>
 
+#include "Librsvg.h"
 #include "SvgMesh.h"
 #include "SvgRead.h"
 #include "ToolError.h"
 
 namespace quibtool {
 namespace {
-
-using HandlePtr = std::unique_ptr<RsvgHandle, decltype(&g_object_unref)>;
 
 // Elements librsvg draws where they stand, one at a time.
 bool IsDrawn(const std::string& name) {
@@ -26,31 +25,6 @@ bool IsDrawn(const std::string& name) {
                                        "ellipse", "line", "polyline", "polygon"};
   return std::any_of(std::begin(kDrawn), std::end(kDrawn),
                      [&](const char* drawn) { return name == drawn; });
-}
-
-std::string Save(const pugi::xml_document& xml) {
-  std::ostringstream out;
-  xml.save(out, "", pugi::format_raw | pugi::format_no_escapes);
-  return out.str();
-}
-
-HandlePtr Load(const std::string& text, const std::string& name) {
-  HandlePtr handle(rsvg_handle_new_with_flags(RSVG_HANDLE_FLAGS_NONE),
-                   reinterpret_cast<void (*)(void*)>(g_object_unref));
-  // Images and other files the drawing names are found beside it.
-  std::unique_ptr<GFile, decltype(&g_object_unref)> file(g_file_new_for_path(name.c_str()),
-                                                         g_object_unref);
-  rsvg_handle_set_base_gfile(handle.get(), file.get());
-  std::unique_ptr<GInputStream, decltype(&g_object_unref)> stream(
-      g_memory_input_stream_new_from_data(text.data(), gssize(text.size()), nullptr),
-      g_object_unref);
-  GError* error = nullptr;
-  if (!rsvg_handle_read_stream_sync(handle.get(), stream.get(), nullptr, &error)) {
-    std::string reason = error ? error->message : "unknown error";
-    g_clear_error(&error);
-    throw ToolError(kExitBadDocument, name + ": librsvg cannot draw the file: " + reason);
-  }
-  return handle;
 }
 
 // One element of a drawing (with its ancestors' transforms, opacity and clipping) onto
@@ -71,9 +45,9 @@ void DrawLayer(RsvgHandle* handle, cairo_t* cr, const std::string& id, cairo_sur
 // Three copies of the drawing: as it is with no mesh paint, and with the shapes that
 // meshes fill (or stroke) painted solid black and nothing else, as masks for the meshes.
 struct Variants {
-  HandlePtr plain{nullptr, g_object_unref};
-  HandlePtr fillMask{nullptr, g_object_unref};
-  HandlePtr strokeMask{nullptr, g_object_unref};
+  RsvgPtr plain{nullptr, g_object_unref};
+  RsvgPtr fillMask{nullptr, g_object_unref};
+  RsvgPtr strokeMask{nullptr, g_object_unref};
 };
 
 Variants MakeVariants(const std::string& named, const std::string& name) {
@@ -94,8 +68,7 @@ Variants MakeVariants(const std::string& named, const std::string& name) {
       SetProperty(shape, kind == 1 ? "stroke" : "fill", "none");
       SetProperty(shape, "mix-blend-mode", "normal");
     }
-    std::string text = Save(parsed.xml);
-    HandlePtr handle = Load(text, name);
+    RsvgPtr handle = LoadDrawing(parsed.xml, name);
     (kind == 0   ? variants.plain
      : kind == 1 ? variants.fillMask
                  : variants.strokeMask) = std::move(handle);
@@ -128,7 +101,9 @@ std::string RenderPicture(const simhost::Document& doc, const SvgSource* source,
     for (pugi::xml_node child : node.children())
       if (child.type() == pugi::node_element) pending.push_back(child);
   }
-  const std::string named = Save(drawing.xml);
+  std::ostringstream saved;
+  drawing.xml.save(saved, "", pugi::format_raw | pugi::format_no_escapes);
+  const std::string named = saved.str();
   Parsed parsed;
   ParseSvg(SvgSource{named, source->name}, &parsed);
   Variants variants = MakeVariants(named, source->name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -9,6 +10,7 @@
 #include <set>
 
 #include "DocumentJson.h"
+#include "Librsvg.h"
 #include "SvgMesh.h"
 #include "ToolError.h"
 
@@ -42,6 +44,14 @@ std::string PaintId(const std::string& paint) {
   std::string id = paint.substr(hash + 1, close - hash - 1);
   if (!id.empty() && (id.back() == '"' || id.back() == '\'')) id.pop_back();
   return id;
+}
+
+// The shortest text that reads back to the same double.
+std::string DoubleText(double value) {
+  char text[32];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+  (void)ec;
+  return std::string(text, end);
 }
 
 // A 32-bit real can hold the value.
@@ -78,7 +88,12 @@ class SvgReader {
     if (LocalName(root) != "svg") Fail("the root element is not <svg>");
     styles_ = StyleSheet(root);
     IndexIds(root);
-    Walk(root, ReadPage(root, &out->doc), out);
+    std::vector<PaintUse> uses = Walk(root, ReadPage(root, &out->doc));
+    std::map<pugi::xml_node_struct*, Affine> boxes = BoundingBoxes(out->xml, uses);
+    for (const PaintUse& use : uses) {
+      auto box = boxes.find(use.shape.internal_object());
+      Bind(use, box == boxes.end() ? Affine{} : box->second, out);
+    }
     if (out->bindings.empty()) Fail("no mesh gradient is used as a fill or stroke");
   }
 
@@ -104,7 +119,7 @@ class SvgReader {
   // The page in points, and the map from the root's user units to artwork coordinates:
   // the root's physical width and height (px when they have no unit) hold its viewBox,
   // scaled alike on both axes and centred, as SVG does by default.
-  Affine ReadPage(const pugi::xml_node& root, simhost::Document* doc) const {
+  Affine ReadPage(const pugi::xml_node& root, simhost::Document* doc) {
     std::vector<double> box;
     bool hasBox = false;
     if (pugi::xml_attribute attr = root.attribute("viewBox")) {
@@ -123,6 +138,7 @@ class SvgReader {
     double width = length("width", hasBox ? box[2] * 0.75 : 612);
     double height = length("height", hasBox ? box[3] * 0.75 : 792);
     if (!hasBox) box = {0, 0, width / 0.75, height / 0.75};
+    rootBox_ = {box[0], box[1], box[2], box[3]};
     double scale = std::min(width / box[2], height / box[3]);
     if (!FitsHostReal(width) || !FitsHostReal(height) || !(scale > 0) || !std::isfinite(scale))
       FailAt(root, "the page size is out of range");
@@ -160,9 +176,17 @@ class SvgReader {
                   y + (height - scale * box[3]) / 2 - scale * box[1]};
   }
 
-  // Shapes in document order, each with the map from its user space to artwork
-  // coordinates; iterative, so that nesting of any depth is read.
-  void Walk(const pugi::xml_node& root, const Affine& rootToArt, Parsed* out) {
+  // A mesh gradient that paints a shape's fill or stroke, before it is read.
+  struct PaintUse {
+    pugi::xml_node shape, gradient;
+    const char* paint;
+    Affine userToArt;  // the shape's user space to artwork coordinates
+  };
+
+  // Shapes painted with mesh gradients in document order; iterative, so that nesting of
+  // any depth is read.
+  std::vector<PaintUse> Walk(const pugi::xml_node& root, const Affine& rootToArt) const {
+    std::vector<PaintUse> uses;
     std::vector<std::pair<pugi::xml_node, Affine>> pending;
     for (pugi::xml_node child = root.last_child(); child; child = child.previous_sibling())
       pending.emplace_back(child, rootToArt);
@@ -183,13 +207,14 @@ class SvgReader {
         for (const char* paint : {"fill", "stroke"}) {
           auto it = ids_.find(PaintId(styles_.Value(node, paint)));
           if (it != ids_.end() && LocalName(it->second) == "meshgradient")
-            Bind(node, it->second, paint, toArt, out);
+            uses.push_back({node, it->second, paint, toArt});
         }
         continue;  // the text inside a text element is part of it
       }
       for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
         pending.emplace_back(child, toArt);
     }
+    return uses;
   }
 
   // The gradient and those it refers to through href, in order; a loop is refused.
@@ -231,35 +256,116 @@ class SvgReader {
     return Checked(chain.front(), name, v[0]);
   }
 
-  Affine BoundingBox(const pugi::xml_node& shape) const {
-    auto num = [&](const char* name) {
-      return LeadingNumber(shape.attribute(name).value()).value_or(0.0);
-    };
-    std::string kind = LocalName(shape);
-    double x = 0, y = 0, w = 0, h = 0;
-    if (kind == "rect") {
-      x = num("x"), y = num("y"), w = num("width"), h = num("height");
-    } else if (kind == "circle") {
-      double r = num("r");
-      x = num("cx") - r, y = num("cy") - r, w = h = 2 * r;
-    } else if (kind == "ellipse") {
-      double rx = num("rx"), ry = num("ry");
-      x = num("cx") - rx, y = num("cy") - ry, w = 2 * rx, h = 2 * ry;
-    } else {
-      FailAt(shape,
-             "a mesh gradient in objectBoundingBox units is read only on rect, circle and "
-             "ellipse");
-    }
-    if (!(w > 0 && h > 0)) FailAt(shape, "the shape has an empty bounding box");
-    return {w, 0, 0, h, x, y};
+  static bool InBoundingBoxUnits(const std::vector<pugi::xml_node>& chain) {
+    return std::string(Inherited(chain, "gradientUnits").value()) == "objectBoundingBox";
   }
 
-  void Bind(const pugi::xml_node& shape, const pugi::xml_node& used, const char* paint,
-            const Affine& userToArt, Parsed* out) {
+  // For each shape a gradient in objectBoundingBox units paints, the map from that box
+  // (0..1 on each axis) to the shape's user space. The box is the shape's geometry
+  // without its stroke, as librsvg measures it in a copy of the file where the shape and
+  // its groups are shown and librsvg's page coordinates are the shape's own. (librsvg
+  // bounds a turned group by the box of its children's turned boxes, so the groups'
+  // transforms are taken away rather than undone: what is left, the viewports of the
+  // root and of nested <svg>s, only scales and shifts.)
+  std::map<pugi::xml_node_struct*, Affine> BoundingBoxes(const pugi::xml_document& xml,
+                                                         const std::vector<PaintUse>& uses) const {
+    std::map<pugi::xml_node_struct*, pugi::xml_node> copyOf;  // the shapes measured
+    std::vector<pugi::xml_node> measured;                     // in document order
+    for (const PaintUse& use : uses)
+      if (InBoundingBoxUnits(Chain(use.gradient)) &&
+          copyOf.emplace(use.shape.internal_object(), pugi::xml_node()).second)
+        measured.push_back(use.shape);
+    std::map<pugi::xml_node_struct*, Affine> boxes;
+    if (measured.empty()) return boxes;
+
+    // The copy, walked beside the file; its meshes are left empty, librsvg ignores them.
+    pugi::xml_document copy;
+    copy.reset(xml);
+    std::vector<pugi::xml_node> emptied;
+    std::vector<std::pair<pugi::xml_node, pugi::xml_node>> pending{{xml, copy}};
+    while (!pending.empty()) {
+      auto [node, twin] = pending.back();
+      pending.pop_back();
+      if (auto it = copyOf.find(node.internal_object()); it != copyOf.end()) it->second = twin;
+      if (LocalName(node) == "meshgradient") {
+        emptied.push_back(twin);
+        continue;
+      }
+      for (pugi::xml_node child = node.first_child(), other = twin.first_child(); child;
+           child = child.next_sibling(), other = other.next_sibling())
+        pending.emplace_back(child, other);
+    }
+    for (pugi::xml_node gradient : emptied)
+      while (gradient.first_child()) gradient.remove_child(gradient.first_child());
+
+    // The copy's root is as large as its viewBox, so that librsvg's page coordinates are
+    // the root's user units less the viewBox's origin.
+    const auto [boxX, boxY, boxWidth, boxHeight] = rootBox_;
+    pugi::xml_node root = copy.document_element();
+    for (const char* name : {"width", "height", "viewBox", "preserveAspectRatio"})
+      root.remove_attribute(name);
+    root.append_attribute("width") = DoubleText(boxWidth).c_str();
+    root.append_attribute("height") = DoubleText(boxHeight).c_str();
+    root.append_attribute("viewBox") = (DoubleText(boxX) + " " + DoubleText(boxY) + " " +
+                                        DoubleText(boxWidth) + " " + DoubleText(boxHeight))
+                                           .c_str();
+    root.remove_attribute("transform");
+    std::set<std::string> taken = TakenIds(xml.document_element());
+    std::vector<std::string> measureIds;
+    for (const pugi::xml_node& shape : measured) {
+      pugi::xml_node twin = copyOf.at(shape.internal_object());
+      Affine parentToPage;
+      for (pugi::xml_node up = twin.parent(); up != root; up = up.parent()) {
+        up.remove_attribute("transform");
+        if (LocalName(up) == "svg") parentToPage = parentToPage.Then(Viewport(up));
+      }
+      std::optional<Affine> undo = parentToPage.Then(Affine{1, 0, 0, 1, -boxX, -boxY}).Inverse();
+      if (!undo) FailAt(shape, "cannot measure the shape: a viewport around it is empty");
+      std::string id;
+      do id = "quibmesh-measured-" + std::to_string(measureIds.size() + 1);
+      while (!taken.insert(id).second);
+      for (const char* name : {"id", "transform"})
+        if (!twin.attribute(name)) twin.append_attribute(name);
+      twin.attribute("id").set_value(id.c_str());
+      std::string matrix = "matrix(";
+      for (double v : {undo->a, undo->b, undo->c, undo->d, undo->e, undo->f})
+        matrix += DoubleText(v) + " ";
+      matrix.back() = ')';
+      twin.attribute("transform").set_value(matrix.c_str());
+      for (pugi::xml_node up = twin; up.type() == pugi::node_element; up = up.parent())
+        SetProperty(up, "display", "inline");
+      measureIds.push_back("#" + id);
+    }
+    RsvgPtr drawing = LoadDrawing(copy, name_);
+    const RsvgRectangle page{0, 0, boxWidth, boxHeight};
+    for (size_t n = 0; n < measured.size(); ++n) {
+      const pugi::xml_node& shape = measured[n];
+      RsvgRectangle ink, logical;
+      GError* error = nullptr;
+      if (!rsvg_handle_get_geometry_for_layer(drawing.get(), measureIds[n].c_str(), &page, &ink,
+                                              &logical, &error))
+        FailAt(shape, "librsvg cannot measure the shape: " + TakeMessage(&error));
+      // The measure goes through the viewports' scales and back, so a flat shape may come
+      // out a hair thick.
+      const double size =
+          std::max({std::fabs(logical.x), std::fabs(logical.y), logical.width, logical.height});
+      if (!(logical.width > 1e-9 * size && logical.height > 1e-9 * size) ||
+          !FitsHostReal(logical.width) || !FitsHostReal(logical.height))
+        FailAt(shape, "the shape has an empty bounding box");
+      boxes[shape.internal_object()] = {logical.width, 0, 0, logical.height, logical.x, logical.y};
+    }
+    return boxes;
+  }
+
+  // Reads the mesh of one use; `box` maps objectBoundingBox units to the shape's user
+  // space.
+  void Bind(const PaintUse& use, const Affine& box, Parsed* out) {
+    const pugi::xml_node& shape = use.shape;
+    const pugi::xml_node& used = use.gradient;
     Binding binding;
     binding.shape = shape;
     binding.used = used;
-    binding.paint = paint;
+    binding.paint = use.paint;
     std::vector<pugi::xml_node> chain = Chain(used);
     auto rows = std::find_if(chain.begin(), chain.end(), HasRows);
     if (rows == chain.end()) FailAt(used, "the mesh gradient has no rows");
@@ -272,9 +378,8 @@ class SvgReader {
       if (!own) FailAt(used, "cannot read gradientTransform \"" + std::string(attr.value()) + "\"");
       gradientToUser = *own;
     }
-    if (std::string(Inherited(chain, "gradientUnits").value()) == "objectBoundingBox")
-      gradientToUser = gradientToUser.Then(BoundingBox(shape));
-    binding.userToArt = userToArt;
+    if (InBoundingBoxUnits(chain)) gradientToUser = gradientToUser.Then(box);
+    binding.userToArt = use.userToArt;
     binding.toArt = gradientToUser.Then(binding.userToArt);
 
     simhost::ArtObject art;
@@ -464,6 +569,7 @@ class SvgReader {
   std::string name_;
   std::map<std::string, pugi::xml_node> ids_;
   StyleSheet styles_;
+  std::array<double, 4> rootBox_{};  // the root's viewBox: x, y, width, height
 };
 
 }  // namespace

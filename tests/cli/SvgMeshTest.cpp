@@ -180,10 +180,6 @@ TEST(SvgMesh, RefusesFilesItCannotReadNamingWhere) {
        <stop path="l 0,1"/><stop path="l -1,0"/><stop path="l 0,-1"/>
        </meshpatch></meshrow></meshgradient></defs><rect fill="url(#m)"/></svg>)svg",
        "cannot read stop-color \"#12345\""},
-      {R"svg(<svg><defs><meshgradient id="m" gradientUnits="objectBoundingBox"><meshrow><meshpatch>
-       <stop path="l 1,0"/><stop path="l 0,1"/><stop path="l -1,0"/><stop path="l 0,-1"/>
-       </meshpatch></meshrow></meshgradient></defs><path d="M0 0" fill="url(#m)"/></svg>)svg",
-       "objectBoundingBox units is read only on rect"},
   };
   for (const auto& [text, problem] : cases) {
     try {
@@ -196,16 +192,68 @@ TEST(SvgMesh, RefusesFilesItCannotReadNamingWhere) {
   }
 }
 
-TEST(SvgMesh, ObjectBoundingBoxUnitsScaleToTheShape) {
-  const std::string text =
-      R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="100pt" height="100pt" viewBox="0 0 100 100">
+// A one-patch gradient in objectBoundingBox units (0..1 each way) and `shapes`, in a
+// hidden layer turned by 30 degrees about (40, 55), on a page whose viewBox starts at
+// (10, 20).
+std::string InBoundingBoxUnits(const std::string& shapes) {
+  return R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="100pt" height="100pt" viewBox="10 20 100 100">
 <defs><meshgradient id="m" gradientUnits="objectBoundingBox" x="0" y="0"><meshrow><meshpatch>
 <stop path="l 1,0"/><stop path="l 0,1"/><stop path="l -1,0"/><stop path="l 0,-1"/>
 </meshpatch></meshrow></meshgradient></defs>
-<rect x="10" y="20" width="40" height="30" fill="url(#m)"/></svg>)svg";
-  SvgDocument svg = ReadSvg(text, "bbox.svg");
-  ExpectNear(svg.doc.art[0].mesh.At(0, 0).anchor, {10, 80});
-  ExpectNear(svg.doc.art[0].mesh.At(1, 1).anchor, {50, 50});
+<g style="display:none" transform="rotate(30,40,55)">)svg" +
+         shapes + "</g></svg>";
+}
+
+// The point (x, y) of that layer in artwork coordinates.
+HostRealPoint OnTurnedLayer(double x, double y) {
+  const double a = 30 * 3.14159265358979323846 / 180, dx = x - 40, dy = y - 55;
+  return {HostReal(40 + dx * std::cos(a) - dy * std::sin(a) - 10),
+          HostReal(120 - (55 + dx * std::sin(a) + dy * std::cos(a)))};
+}
+
+// Every shape's box without its stroke is (30, 40) to (50, 70) in the layer's user space
+// (the shape's own, but for the last two); `P` stands for the paint.
+TEST(SvgMesh, ObjectBoundingBoxUnitsScaleToTheShapesGeometry) {
+  const std::string shapes[] = {
+      R"~(<rect x="30" y="40" width="20" height="30" P/>)~",
+      R"~(<ellipse cx="40" cy="55" rx="10" ry="15" P/>)~",
+      R"~(<path d="M 30,70 C 30,30 50,30 50,70 Z" P/>)~",
+      R"~(<polygon points="30,40 50,40 50,70" P/>)~",
+      R"~(<polyline points="30,40 50,70" P/>)~",
+      R"~(<line x1="30" y1="70" x2="50" y2="40" P/>)~",
+      R"~(<path d="m 0,0 20,0 v 30" transform="translate(30,40)" P/>)~",
+      R"~(<svg x="5" y="5" width="50" height="50" viewBox="0 0 100 100">
+          <path d="M 50,70 H 90 V 130 Z" P/></svg>)~",
+  };
+  for (std::string shape : shapes) {
+    SCOPED_TRACE(shape);
+    shape.replace(shape.find(" P/>"), 4, R"~( fill="url(#m)" stroke="black" stroke-width="8"/>)~");
+    SvgDocument svg = ReadSvg(InBoundingBoxUnits(shape), "bbox.svg");
+    ASSERT_EQ(svg.doc.art.size(), 1u);
+    ExpectNear(svg.doc.art[0].mesh.At(0, 0).anchor, OnTurnedLayer(30, 40));
+    ExpectNear(svg.doc.art[0].mesh.At(1, 0).anchor, OnTurnedLayer(50, 40));
+    ExpectNear(svg.doc.art[0].mesh.At(1, 1).anchor, OnTurnedLayer(50, 70));
+  }
+}
+
+TEST(SvgMesh, ObjectBoundingBoxUnitsOnAShapeWithNoAreaAreRefused) {
+  const char* const shapes[] = {
+      R"~(<path id="flat" d="M 0,5 H 10" fill="url(#m)"/>)~",
+      R"~(<line id="flat" x1="3" y1="0" x2="3" y2="9" fill="url(#m)"/>)~",
+      R"~(<text id="flat" x="3" y="9" fill="url(#m)"></text>)~",
+      R"~(<polygon id="flat" points="" fill="url(#m)"/>)~",
+  };
+  for (const char* shape : shapes) {
+    try {
+      ReadSvg(InBoundingBoxUnits(shape), "flat.svg");
+      ADD_FAILURE() << "accepted: " << shape;
+    } catch (const ToolError& error) {
+      EXPECT_EQ(error.status(), kExitBadDocument);
+      EXPECT_NE(std::string(error.what()).find("id=\"flat\">: the shape has an empty bounding box"),
+                std::string::npos)
+          << error.what();
+    }
+  }
 }
 
 }  // namespace
