@@ -125,22 +125,29 @@ std::string WriteBack(const simhost::Document& doc, const SvgSource& source) {
                                  mesh.vertices.size() * sizeof(simhost::MeshVertex)) != 0;
     if (!changedMesh[k]) claimed.insert(parsed.bindings[k].used.internal_object());
   }
+  // Where each changed mesh goes: its own gradient, or a copy when an earlier shape
+  // already keeps or takes that gradient. Copies and inherited rows are all taken before
+  // any stop changes, so each starts from the file's own mesh and never from another
+  // shape's result.
+  std::vector<std::optional<Affine>> fromArts(parsed.bindings.size());
+  std::vector<pugi::xml_node> targets(parsed.bindings.size());
   for (size_t k = 0; k < parsed.bindings.size(); ++k) {
     Binding& binding = parsed.bindings[k];
     const simhost::ArtObject& art = doc.art[k];
-    const simhost::Mesh& mesh = art.mesh;
-    const simhost::Mesh& before = binding.original;
-    if (art.type != kHostArtTypeMesh || mesh.ni != before.ni || mesh.nj != before.nj)
+    if (art.type != kHostArtTypeMesh || art.mesh.ni != binding.original.ni ||
+        art.mesh.nj != binding.original.nj)
       throw ToolError(kExitBadDocument, source.name + ": mesh " + std::to_string(k + 1) +
                                             " no longer has the patch counts of the SVG");
-    SetShapeLook(binding.shape, art, binding.opacity, binding.blendMode);
     if (!changedMesh[k]) continue;
-    std::optional<Affine> fromArt = binding.toArt.Inverse();
-    if (!fromArt)
+    fromArts[k] = binding.toArt.Inverse();
+    if (!fromArts[k])
       throw ToolError(kExitBadDocument,
                       source.name + ": mesh " + std::to_string(k + 1) + " has a flat transform");
+  }
+  for (size_t k = 0; k < parsed.bindings.size(); ++k) {
+    Binding& binding = parsed.bindings[k];
+    if (!changedMesh[k]) continue;
     pugi::xml_node used = binding.used;
-    const bool ownRows = binding.rows == binding.used;
     if (!claimed.insert(used.internal_object()).second) {
       // A copy of its own, collected by Inkscape when nothing uses it any more.
       used = used.parent().insert_copy_after(used, used);
@@ -150,16 +157,22 @@ std::string WriteBack(const simhost::Document& doc, const SvgSource& source) {
         used.append_attribute("inkscape:collect") = "always";
       SetProperty(binding.shape, binding.paint, "url(#" + id + ")");
     }
+    targets[k] = used;
+  }
+  for (size_t k = 0; k < parsed.bindings.size(); ++k) {
+    const Binding& binding = parsed.bindings[k];
+    if (!changedMesh[k]) continue;
+    const bool ownRows = binding.rows == binding.used;
     // Rows inherited from another gradient are written into this one, which then holds
     // its own.
     if (!ownRows) {
       for (pugi::xml_node row : binding.rows.children())
-        if (LocalName(row) == "meshrow") used.append_copy(row);
+        if (LocalName(row) == "meshrow") targets[k].append_copy(row);
     }
     // Copied rows, patches and stops get ids of their own.
-    if (used != binding.used || !ownRows) {
+    if (targets[k] != binding.used || !ownRows) {
       std::vector<pugi::xml_node> pending;
-      for (pugi::xml_node child : used.children()) pending.push_back(child);
+      for (pugi::xml_node child : targets[k].children()) pending.push_back(child);
       while (!pending.empty()) {
         pugi::xml_node node = pending.back();
         pending.pop_back();
@@ -168,6 +181,16 @@ std::string WriteBack(const simhost::Document& doc, const SvgSource& source) {
         for (pugi::xml_node child : node.children()) pending.push_back(child);
       }
     }
+  }
+  for (size_t k = 0; k < parsed.bindings.size(); ++k) {
+    const Binding& binding = parsed.bindings[k];
+    const simhost::ArtObject& art = doc.art[k];
+    const simhost::Mesh& mesh = art.mesh;
+    const simhost::Mesh& before = binding.original;
+    SetShapeLook(binding.shape, art, binding.opacity, binding.blendMode);
+    if (!changedMesh[k]) continue;
+    const Affine& fromArt = *fromArts[k];
+    pugi::xml_node used = targets[k];
     PatchGrid grid = MeshPatches(source, used);
     for (int r = 0; r < mesh.nj; ++r) {
       for (int c = 0; c < mesh.ni; ++c) {
@@ -183,7 +206,7 @@ std::string WriteBack(const simhost::Document& doc, const SvgSource& source) {
               !SamePoint(a.tangent[leave], a0.tangent[leave]) ||
               !SamePoint(b.tangent[arrive], b0.tangent[arrive])) {
             std::string path =
-                SidePath(*fromArt, a.anchor, a.tangent[leave], b.tangent[arrive], b.anchor);
+                SidePath(fromArt, a.anchor, a.tangent[leave], b.tangent[arrive], b.anchor);
             pugi::xml_attribute attr = ps.stop.attribute("path");
             if (!attr) attr = ps.stop.append_attribute("path");
             attr.set_value(path.c_str());
@@ -196,7 +219,7 @@ std::string WriteBack(const simhost::Document& doc, const SvgSource& source) {
     const simhost::MeshVertex& origin = mesh.At(0, 0);
     if (!SamePoint(origin.anchor, before.At(0, 0).anchor)) {
       double x, y;
-      fromArt->ApplyExact(origin.anchor.h, origin.anchor.v, &x, &y);
+      fromArt.ApplyExact(origin.anchor.h, origin.anchor.v, &x, &y);
       for (const char* name : {"x", "y"})
         if (!used.attribute(name)) used.append_attribute(name);
       used.attribute("x").set_value(Number(x).c_str());

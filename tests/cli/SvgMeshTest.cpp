@@ -466,6 +466,43 @@ TEST(SvgMesh, ASharedMeshOfManyPatchesSplitsIntoWholeCopiesWithFreshIds) {
   EXPECT_TRUE(WriteSvg(back.doc, back.source.get()) == written);
 }
 
+TEST(SvgMesh, EachSplitCopyStartsFromTheFileNotFromAnotherShapesResult) {
+  // Two shapes on one mesh, reached directly or through a gradient that only links to it.
+  // The first shape's mesh gets a new colour and a moved corner, the second only another
+  // moved corner: neither may come back with the other's change, nor with its rows twice.
+  struct Case {
+    const char* first;
+    const char* second;
+  };
+  for (Case use : {Case{"g", "g"}, Case{"h", "h"}, Case{"g", "h"}, Case{"h", "g"}}) {
+    SCOPED_TRACE(std::string(use.first) + " and " + use.second);
+    const std::string text =
+        R"~(<svg xmlns="http://www.w3.org/2000/svg" width="100pt" height="100pt" viewBox="0 0 100 100"><defs><meshgradient id="g" x="0" y="0"><meshrow><meshpatch><stop path="l 10,0" stop-color="#ff0000"/><stop path="l 0,10" stop-color="#00ff00"/><stop path="l -10,0" stop-color="#0000ff"/><stop path="l 0,-10" stop-color="#ffff00"/></meshpatch></meshrow></meshgradient><meshgradient id="h" href="#g"/></defs><rect id="a" fill="url(#)~" +
+        std::string(use.first) + R"~()"/><rect id="b" fill="url(#)~" + use.second +
+        R"~()" transform="translate(50,0)"/></svg>)~";
+    SvgDocument svg = ReadSvg(text, "shared.svg");
+    ASSERT_EQ(svg.doc.art.size(), 2u);
+    simhost::Mesh& first = svg.doc.art[0].mesh;
+    first.At(0, 0).color.c[0].value = 0;
+    first.At(0, 0).color.c[2].value = 1;
+    first.At(1, 1).anchor.h += 3;
+    svg.doc.art[1].mesh.At(0, 1).anchor.v -= 2;
+    SvgDocument back = ReadSvg(WriteSvg(svg.doc, svg.source.get()), "out.svg");
+    ASSERT_EQ(back.doc.art.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k);
+      const simhost::Mesh &want = svg.doc.art[k].mesh, &got = back.doc.art[k].mesh;
+      ASSERT_EQ(got.ni, 1);
+      ASSERT_EQ(got.nj, 1);
+      for (size_t n = 0; n < want.vertices.size(); ++n) {
+        ExpectNear(got.vertices[n].anchor, want.vertices[n].anchor);
+        for (int c = 0; c < 3; ++c)
+          EXPECT_NEAR(got.vertices[n].color.c[c].value, want.vertices[n].color.c[c].value, 1e-6);
+      }
+    }
+  }
+}
+
 TEST(SvgMesh, EntitiesCommentsAndForeignMarkupSurviveAWriteBack) {
   const std::string text =
       "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!ENTITY co \"Quib &amp; Co\">]>\n" +
