@@ -10,4 +10,4 @@ cmake --preset default
 cmake --build --preset default
 ctest --preset default
 # A short run of every fuzz target of the tool's readers, where clang is installed.
-if command -v clang++ >/dev/null; then bash scripts/fuzz.sh 40; fi
+if command -v clang++ >/dev/null; then bash scripts/fuzz.sh; fi
