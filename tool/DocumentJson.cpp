@@ -6,6 +6,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 
 #include "ToolError.h"
 
@@ -13,7 +14,6 @@ namespace quibtool {
 namespace {
 
 using nlohmann::json;
-using ojson = nlohmann::ordered_json;  // written documents keep a readable key order
 using simhost::ArtObject;
 using simhost::Document;
 using simhost::Mesh;
@@ -58,8 +58,8 @@ class Reader {
     if (!value.is_number()) Fail(path, "expected a number");
     double number = value.get<double>();
     if (!std::isfinite(number)) Fail(path, "the number is not finite");
-    if (std::fabs(number) > double(std::numeric_limits<float>::max()))
-      Fail(path, "the number is too large for a 32-bit real");
+    // The text of the largest real (3.4028235e+38) is a little above it and rounds to it.
+    if (!std::isfinite(float(number))) Fail(path, "the number is too large for a 32-bit real");
     return HostReal(number);
   }
 
@@ -160,7 +160,8 @@ class Reader {
     return vertex;
   }
 
-  Mesh MeshOf(const json& value, const std::string& path) const {
+  // The mesh of art object `artIndex`; its vertices were read while the text was parsed.
+  Mesh MeshOf(const json& value, const std::string& path, std::vector<MeshVertex>* read) const {
     OnlyKeys(value, path, {"ni", "nj", "vertices"});
     Mesh mesh;
     mesh.ni = int32_t(Integer(Member(value, path, "ni"), path + ".ni", 1, kMaxPatchesPerSide));
@@ -168,17 +169,16 @@ class Reader {
     const json& vertices = Member(value, path, "vertices");
     if (!vertices.is_array()) Fail(path + ".vertices", "expected an array of vertices");
     size_t expected = size_t(mesh.ni + 1) * size_t(mesh.nj + 1);
-    if (vertices.size() != expected)
-      Fail(path + ".vertices", std::to_string(vertices.size()) + " vertices, but " +
+    if (read->size() != expected)
+      Fail(path + ".vertices", std::to_string(read->size()) + " vertices, but " +
                                    std::to_string(mesh.ni) + " x " + std::to_string(mesh.nj) +
                                    " patches need " + std::to_string(expected));
-    mesh.vertices.reserve(expected);
-    for (size_t n = 0; n < vertices.size(); ++n)
-      mesh.vertices.push_back(Vertex(vertices[n], path + ".vertices[" + std::to_string(n) + "]"));
+    mesh.vertices = std::move(*read);
     return mesh;
   }
 
-  ArtObject Art(const json& value, const std::string& path) const {
+  ArtObject Art(const json& value, const std::string& path,
+                std::vector<MeshVertex>* vertices) const {
     if (!value.is_object()) Fail(path, "expected an art object");
     ArtObject art;
     const json& type = Member(value, path, "type");
@@ -186,7 +186,7 @@ class Reader {
     if (typeName == "mesh") {
       OnlyKeys(value, path, {"type", "id", "selected", "opacity", "blendMode", "mesh"});
       art.type = kHostArtTypeMesh;
-      art.mesh = MeshOf(Member(value, path, "mesh"), path + ".mesh");
+      art.mesh = MeshOf(Member(value, path, "mesh"), path + ".mesh", vertices);
     } else if (typeName == "other") {
       OnlyKeys(value, path, {"type", "id", "selected", "opacity", "blendMode", "bounds"});
       art.type = kHostArtTypeOther;
@@ -207,7 +207,8 @@ class Reader {
     return art;
   }
 
-  Document Read(const json& root) const {
+  // `vertices` holds, by art object, the vertices read while the text was parsed.
+  Document Read(const json& root, std::vector<std::vector<MeshVertex>>* vertices) const {
     OnlyKeys(root, "document", {"format", "version", "page", "customColors", "view", "art"});
     if (root.contains("format") && root["format"] != kFormatName)
       Fail("format", std::string("expected \"") + kFormatName + "\"");
@@ -244,8 +245,9 @@ class Reader {
     }
     const json& art = Member(root, "document", "art");
     if (!art.is_array()) Fail("art", "expected an array of art objects");
+    vertices->resize(art.size());
     for (size_t n = 0; n < art.size(); ++n)
-      doc.art.push_back(Art(art[n], "art[" + std::to_string(n) + "]"));
+      doc.art.push_back(Art(art[n], "art[" + std::to_string(n) + "]", &(*vertices)[n]));
     return doc;
   }
 
@@ -253,9 +255,64 @@ class Reader {
   std::string source_;
 };
 
-ojson Pair(HostRealPoint p) { return ojson::array({ShortestDouble(p.h), ShortestDouble(p.v)}); }
+// JSON text laid out as the library's dump(1) lays it out (one value a line, one space of
+// indent a level), written as it goes.
+class JsonOut {
+ public:
+  explicit JsonOut(std::ostream& out) : out_(out) {}
 
-ojson ColorJson(const HostColor& color) {
+  void Open(char bracket) {
+    out_.put(bracket);
+    ++depth_;
+    empty_ = true;
+  }
+  void Close(char bracket) {
+    --depth_;
+    if (!empty_) NewLine();
+    out_.put(bracket);
+    empty_ = false;
+  }
+  // Before each element of an array, and by Key before each member of an object.
+  void Next() {
+    if (!empty_) out_.put(',');
+    NewLine();
+    empty_ = false;
+  }
+  void Key(const char* key) {
+    Next();
+    out_.put('"');
+    out_ << key;
+    out_ << "\": ";
+  }
+  void Real(float value) {
+    char text[64];
+    char* end = nlohmann::detail::to_chars(text, text + sizeof text, ShortestDouble(value));
+    out_.write(text, end - text);
+  }
+  void Whole(int64_t value) { out_ << value; }
+  void Bool(bool value) { out_ << (value ? "true" : "false"); }
+  void String(const std::string& value) { out_ << json(value).dump(); }
+
+  void Reals(std::initializer_list<float> values) {
+    Open('[');
+    for (float value : values) {
+      Next();
+      Real(value);
+    }
+    Close(']');
+  }
+
+ private:
+  void NewLine() {
+    out_.put('\n');
+    for (int n = 0; n < depth_; ++n) out_.put(' ');
+  }
+  std::ostream& out_;
+  int depth_ = 0;
+  bool empty_ = true;
+};
+
+void WriteColor(JsonOut& out, const HostColor& color) {
   auto used = [&](std::initializer_list<int> slots) {
     for (int n = 0; n < 4; ++n) {
       bool isUsed = false;
@@ -267,38 +324,66 @@ ojson ColorJson(const HostColor& color) {
         if (!std::isfinite(color.c[slot].value)) return false;
     return true;
   };
-  auto v = [&](int n) { return ShortestDouble(color.c[n].value); };
-  switch (color.kind) {
-    case kHostColorGray:
-      if (used({0})) return {{"kind", "gray"}, {"gray", v(0)}};
-      break;
-    case kHostColorProcess:
-      if (used({0, 1, 2, 3})) return {{"kind", "process"}, {"cmyk", {v(0), v(1), v(2), v(3)}}};
-      break;
-    case kHostColorCustom:
-      if (used({0, 1})) return {{"kind", "custom"}, {"ref", color.c[0].ref}, {"tint", v(1)}};
-      break;
-    case kHostColorRGB:
-      if (used({0, 1, 2})) return {{"kind", "rgb"}, {"rgb", {v(0), v(1), v(2)}}};
-      break;
-    default:
-      break;
+  auto v = [&](int n) { return color.c[n].value; };
+  auto named = [&](const char* kind) {
+    out.Key("kind");
+    out.String(kind);
+  };
+  out.Open('{');
+  if (color.kind == kHostColorGray && used({0})) {
+    named("gray");
+    out.Key("gray");
+    out.Real(v(0));
+  } else if (color.kind == kHostColorProcess && used({0, 1, 2, 3})) {
+    named("process");
+    out.Key("cmyk");
+    out.Reals({v(0), v(1), v(2), v(3)});
+  } else if (color.kind == kHostColorCustom && used({0, 1})) {
+    named("custom");
+    out.Key("ref");
+    out.Whole(color.c[0].ref);
+    out.Key("tint");
+    out.Real(v(1));
+  } else if (color.kind == kHostColorRGB && used({0, 1, 2})) {
+    named("rgb");
+    out.Key("rgb");
+    out.Reals({v(0), v(1), v(2)});
+  } else {
+    // Kept bit for bit: other kinds, and named kinds whose fields a named form would lose.
+    out.Key("kind");
+    out.Whole(color.kind);
+    out.Key("raw");
+    out.Open('[');
+    for (const HostColorField& field : color.c) {
+      out.Next();
+      out.Whole(Bits(field));
+    }
+    out.Close(']');
   }
-  // Kept bit for bit: other kinds, and named kinds whose fields a named form would lose.
-  return {{"kind", color.kind},
-          {"raw", {Bits(color.c[0]), Bits(color.c[1]), Bits(color.c[2]), Bits(color.c[3])}}};
+  out.Close('}');
 }
 
-ojson VertexJson(const MeshVertex& vertex) {
-  ojson tangents = ojson::object(), smooth = ojson::object();
+void WriteVertex(JsonOut& out, const MeshVertex& vertex) {
+  out.Open('{');
+  out.Key("anchor");
+  out.Reals({vertex.anchor.h, vertex.anchor.v});
+  out.Key("color");
+  WriteColor(out, vertex.color);
+  out.Key("tangents");
+  out.Open('{');
   for (int slot = 0; slot < 4; ++slot) {
-    tangents[kSlotKeys[slot]] = Pair(vertex.tangent[slot]);
-    smooth[kSlotKeys[slot]] = vertex.smooth[slot];
+    out.Key(kSlotKeys[slot]);
+    out.Reals({vertex.tangent[slot].h, vertex.tangent[slot].v});
   }
-  return {{"anchor", Pair(vertex.anchor)},
-          {"color", ColorJson(vertex.color)},
-          {"tangents", tangents},
-          {"smooth", smooth}};
+  out.Close('}');
+  out.Key("smooth");
+  out.Open('{');
+  for (int slot = 0; slot < 4; ++slot) {
+    out.Key(kSlotKeys[slot]);
+    out.Bool(vertex.smooth[slot]);
+  }
+  out.Close('}');
+  out.Close('}');
 }
 
 }  // namespace
@@ -330,18 +415,21 @@ namespace {
 
 // Builds the value as the library's own parser does, with a bound on nesting, and keeps
 // where and why parsing stopped: a number too large for a double ("1e400") is reported
-// with its place only through this interface.
+// with its place only through this interface. An array that Streams() picks keeps none
+// of its elements: each is built alone and handed to Element() once it is complete, so
+// that a big array never stands whole as a tree.
 class JsonBuilder : public nlohmann::json_sax<json> {
  public:
   explicit JsonBuilder(json* root) : root_(root) {}
+  virtual ~JsonBuilder() = default;
 
-  bool null() override { return Add(nullptr); }
-  bool boolean(bool value) override { return Add(value); }
-  bool number_integer(number_integer_t value) override { return Add(value); }
-  bool number_unsigned(number_unsigned_t value) override { return Add(value); }
-  bool number_float(number_float_t value, const string_t&) override { return Add(value); }
-  bool string(string_t& value) override { return Add(std::move(value)); }
-  bool binary(binary_t& value) override { return Add(json::binary(std::move(value))); }
+  bool null() override { return Value(nullptr); }
+  bool boolean(bool value) override { return Value(value); }
+  bool number_integer(number_integer_t value) override { return Value(value); }
+  bool number_unsigned(number_unsigned_t value) override { return Value(value); }
+  bool number_float(number_float_t value, const string_t&) override { return Value(value); }
+  bool string(string_t& value) override { return Value(std::move(value)); }
+  bool binary(binary_t& value) override { return Value(json::binary(std::move(value))); }
   bool start_object(std::size_t) override { return Open(json::object()); }
   bool key(string_t& name) override {
     key_ = std::move(name);
@@ -365,13 +453,31 @@ class JsonBuilder : public nlohmann::json_sax<json> {
   const std::string& reason() const { return reason_; }
   size_t at() const { return at_; }
 
+ protected:
+  // An open array or object, and the key it was entered by (in an object).
+  struct Level {
+    json* value;
+    std::string key;
+    bool streamed;
+  };
+  // Whether the array about to open, entered by `key` inside `open`, hands its elements on.
+  virtual bool Streams(const std::vector<Level>& /*open*/, const std::string& /*key*/) {
+    return false;
+  }
+  // One complete element of a streamed array; `open` ends with that array.
+  virtual void Element(json&& /*element*/, const std::vector<Level>& /*open*/) {}
+
  private:
   json* Add(json value) {
     if (open_.empty()) {
       *root_ = std::move(value);
       return root_;
     }
-    json& parent = *open_.back();
+    if (open_.back().streamed) {
+      element_ = std::move(value);
+      return &element_;
+    }
+    json& parent = *open_.back().value;
     if (parent.is_array()) {
       parent.push_back(std::move(value));
       return &parent.back();
@@ -380,25 +486,91 @@ class JsonBuilder : public nlohmann::json_sax<json> {
     slot = std::move(value);
     return &slot;
   }
+  // An element of a streamed array is handed on as soon as it is complete.
+  bool Completed() {
+    if (!open_.empty() && open_.back().streamed) Element(std::move(element_), open_);
+    return true;
+  }
+  bool Value(json value) {
+    Add(std::move(value));
+    return Completed();
+  }
   bool Open(json value) {
     if (open_.size() >= kMaxJsonDepth) {
       tooDeep_ = true;
       return false;
     }
-    open_.push_back(Add(std::move(value)));
+    bool streamed = value.is_array() && Streams(open_, key_);
+    json* added = Add(std::move(value));
+    open_.push_back({added, key_, streamed});
     return true;
   }
   bool Close() {
     open_.pop_back();
-    return true;
+    return Completed();
   }
 
   json* root_;
-  std::vector<json*> open_;
+  std::vector<Level> open_;
   std::string key_;
+  json element_;
   bool tooDeep_ = false;
   std::string reason_;
   size_t at_ = 0;
+};
+
+// Parses with the builder; malformed text throws ToolError with `status`.
+void Parse(const std::string& text, const std::string& source, int status, JsonBuilder* builder) {
+  if (json::sax_parse(text, builder)) return;
+  if (builder->tooDeep())
+    throw ToolError(status, source + ": malformed JSON: nested deeper than " +
+                                std::to_string(kMaxJsonDepth) + " levels, the most the tool reads");
+  throw ToolError(status, source + ": " + LineColumn(text, builder->at()) +
+                              ": malformed JSON: " + builder->reason());
+}
+
+// A document's tree without its vertices: each vertex is read as soon as it is parsed, so
+// a big mesh is never held as a tree beside the document.
+class DocumentBuilder : public JsonBuilder {
+ public:
+  DocumentBuilder(json* root, const Reader& reader) : JsonBuilder(root), reader_(reader) {}
+  // By art object, the vertices of its mesh.
+  std::vector<std::vector<MeshVertex>>& vertices() { return vertices_; }
+
+ protected:
+  // art[n].mesh.vertices of the document object.
+  bool Streams(const std::vector<Level>& open, const std::string& key) override {
+    if (open.size() != 4 || key != "vertices" || open[3].key != "mesh" || open[1].key != "art" ||
+        !open[0].value->is_object() || !open[1].value->is_array() || !open[2].value->is_object() ||
+        !open[3].value->is_object())
+      return false;
+    std::vector<MeshVertex>& vertices = Of(open);
+    vertices.clear();  // a repeated key: the last one stands
+    const json& mesh = *open[3].value;
+    auto count = [&](const char* side) {
+      auto it = mesh.find(side);
+      return it != mesh.end() && it->is_number_unsigned() && *it <= kMaxPatchesPerSide
+                 ? it->get<size_t>() + 1
+                 : 0;
+    };
+    vertices.reserve(count("ni") * count("nj"));
+    return true;
+  }
+  void Element(json&& element, const std::vector<Level>& open) override {
+    std::vector<MeshVertex>& vertices = Of(open);
+    vertices.push_back(reader_.Vertex(element, "art[" + std::to_string(open[1].value->size() - 1) +
+                                                   "].mesh.vertices[" +
+                                                   std::to_string(vertices.size()) + "]"));
+  }
+
+ private:
+  std::vector<MeshVertex>& Of(const std::vector<Level>& open) {
+    size_t art = open[1].value->size() - 1;
+    if (vertices_.size() <= art) vertices_.resize(art + 1);
+    return vertices_[art];
+  }
+  const Reader& reader_;
+  std::vector<std::vector<MeshVertex>> vertices_;
 };
 
 }  // namespace
@@ -406,16 +578,16 @@ class JsonBuilder : public nlohmann::json_sax<json> {
 json ParseJson(const std::string& text, const std::string& source, int status) {
   json root;
   JsonBuilder builder(&root);
-  if (json::sax_parse(text, &builder)) return root;
-  if (builder.tooDeep())
-    throw ToolError(status, source + ": malformed JSON: nested deeper than " +
-                                std::to_string(kMaxJsonDepth) + " levels, the most the tool reads");
-  throw ToolError(status, source + ": " + LineColumn(text, builder.at()) +
-                              ": malformed JSON: " + builder.reason());
+  Parse(text, source, status, &builder);
+  return root;
 }
 
 Document ReadDocumentJson(const std::string& text, const std::string& source) {
-  return Reader(source).Read(ParseJson(text, source, kExitBadDocument));
+  Reader reader(source);
+  json root;
+  DocumentBuilder builder(&root, reader);
+  Parse(text, source, kExitBadDocument, &builder);
+  return reader.Read(root, &builder.vertices());
 }
 
 void CheckFinite(const Document& doc) {
@@ -451,41 +623,88 @@ void CheckFinite(const Document& doc) {
   }
 }
 
-std::string WriteDocumentJson(const Document& doc) {
+void WriteDocumentJson(std::ostream& stream, const Document& doc) {
   CheckFinite(doc);
-  ojson root = {
-      {"format", kFormatName},
-      {"version", kFormatVersion},
-      {"page", {{"width", ShortestDouble(doc.width)}, {"height", ShortestDouble(doc.height)}}}};
-  ojson colors = ojson::array();
-  for (const simhost::CustomColor& custom : doc.customColors)
-    colors.push_back({{"name", custom.name},
-                      {"rgb",
-                       {ShortestDouble(custom.red), ShortestDouble(custom.green),
-                        ShortestDouble(custom.blue)}}});
-  root["customColors"] = colors;
-  root["view"] = {{"zoom", ShortestDouble(doc.view.zoom)}, {"topLeft", Pair(doc.view.topLeft)}};
-  ojson art = ojson::array();
+  JsonOut out(stream);
+  out.Open('{');
+  out.Key("format");
+  out.String(kFormatName);
+  out.Key("version");
+  out.Whole(kFormatVersion);
+  out.Key("page");
+  out.Open('{');
+  out.Key("width");
+  out.Real(doc.width);
+  out.Key("height");
+  out.Real(doc.height);
+  out.Close('}');
+  out.Key("customColors");
+  out.Open('[');
+  for (const simhost::CustomColor& custom : doc.customColors) {
+    out.Next();
+    out.Open('{');
+    out.Key("name");
+    out.String(custom.name);
+    out.Key("rgb");
+    out.Reals({custom.red, custom.green, custom.blue});
+    out.Close('}');
+  }
+  out.Close(']');
+  out.Key("view");
+  out.Open('{');
+  out.Key("zoom");
+  out.Real(doc.view.zoom);
+  out.Key("topLeft");
+  out.Reals({doc.view.topLeft.h, doc.view.topLeft.v});
+  out.Close('}');
+  out.Key("art");
+  out.Open('[');
   for (const ArtObject& object : doc.art) {
-    ojson entry = ojson::object();
-    entry["type"] = object.type == kHostArtTypeMesh ? "mesh" : "other";
-    if (!object.id.empty()) entry["id"] = object.id;
-    entry["selected"] = object.selected;
-    entry["opacity"] = ShortestDouble(object.opacity);
-    entry["blendMode"] = object.blendMode;
+    out.Next();
+    out.Open('{');
+    out.Key("type");
+    out.String(object.type == kHostArtTypeMesh ? "mesh" : "other");
+    if (!object.id.empty()) {
+      out.Key("id");
+      out.String(object.id);
+    }
+    out.Key("selected");
+    out.Bool(object.selected);
+    out.Key("opacity");
+    out.Real(object.opacity);
+    out.Key("blendMode");
+    out.Whole(object.blendMode);
     if (object.type == kHostArtTypeMesh) {
-      ojson vertices = ojson::array();
-      for (const MeshVertex& vertex : object.mesh.vertices) vertices.push_back(VertexJson(vertex));
-      entry["mesh"] = {{"ni", object.mesh.ni}, {"nj", object.mesh.nj}, {"vertices", vertices}};
+      out.Key("mesh");
+      out.Open('{');
+      out.Key("ni");
+      out.Whole(object.mesh.ni);
+      out.Key("nj");
+      out.Whole(object.mesh.nj);
+      out.Key("vertices");
+      out.Open('[');
+      for (const MeshVertex& vertex : object.mesh.vertices) {
+        out.Next();
+        WriteVertex(out, vertex);
+      }
+      out.Close(']');
+      out.Close('}');
     } else {
       const HostRealRect& b = object.otherBounds;
-      entry["bounds"] = {ShortestDouble(b.left), ShortestDouble(b.top), ShortestDouble(b.right),
-                         ShortestDouble(b.bottom)};
+      out.Key("bounds");
+      out.Reals({b.left, b.top, b.right, b.bottom});
     }
-    art.push_back(entry);
+    out.Close('}');
   }
-  root["art"] = art;
-  return root.dump(1) + "\n";
+  out.Close(']');
+  out.Close('}');
+  stream.put('\n');
+}
+
+std::string WriteDocumentJson(const Document& doc) {
+  std::ostringstream out;
+  WriteDocumentJson(out, doc);
+  return out.str();
 }
 
 }  // namespace quibtool

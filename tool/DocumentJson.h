@@ -2,6 +2,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 
 #include "simhost/Document.h"
@@ -17,12 +18,9 @@ simhost::Document ReadDocumentJson(const std::string& text, const std::string& s
 // no file format of the tool holds one.
 void CheckFinite(const simhost::Document& doc);
 
-// Throws ToolError (output) naming the first real of the document that is not finite:
-// no file format of the tool holds one.
-void CheckFinite(const simhost::Document& doc);
-
-// The document as indented JSON with a final newline. Reals are written with the
-// shortest text that reads back to the same 32-bit value.
+// The document as indented JSON with a final newline, written as it goes. Reals are
+// written with the shortest text that reads back to the same 32-bit value.
+void WriteDocumentJson(std::ostream& out, const simhost::Document& doc);
 std::string WriteDocumentJson(const simhost::Document& doc);
 
 // JSON numbers of records and documents: the shortest text of a 32-bit real.

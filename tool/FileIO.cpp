@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <sstream>
+#include <streambuf>
 
 #include "ToolError.h"
 
@@ -49,6 +52,7 @@ std::string ReadFileText(const std::string& path) {
   if (S_ISREG(info.st_mode) && uint64_t(info.st_size) > kMaxInputBytes) FailRead(path, kTooLarge);
   if (!fromStdin) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::string text;
+  if (S_ISREG(info.st_mode)) text.reserve(size_t(info.st_size));
   char buffer[65536];
   while (true) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -121,10 +125,10 @@ void RemoveStaleTemporaries(const fs::path& folder, const std::string& prefix) {
   }
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, const char* bytes, size_t size) {
   size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+  while (written < size) {
+    ssize_t n = ::write(fd, bytes + written, size - written);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -133,6 +137,35 @@ bool WriteAll(int fd, const std::string& bytes) {
   }
   return true;
 }
+
+bool WriteAll(int fd, const std::string& bytes) { return WriteAll(fd, bytes.data(), bytes.size()); }
+
+// A stream buffer over a file descriptor: bytes go to the file in blocks as they come.
+// After a failed write it takes nothing more and keeps the error.
+class FileBuffer : public std::streambuf {
+ public:
+  explicit FileBuffer(int fd) : fd_(fd) { setp(block_, block_ + sizeof block_); }
+  // Writes what is buffered; false (with errno's value in error()) when a write failed.
+  bool Flush() {
+    if (error_ == 0 && !WriteAll(fd_, pbase(), size_t(pptr() - pbase()))) error_ = errno;
+    setp(block_, block_ + sizeof block_);
+    return error_ == 0;
+  }
+  int error() const { return error_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!Flush()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) sputc(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return Flush() ? 0 : -1; }
+
+ private:
+  int fd_;
+  int error_ = 0;
+  char block_[1 << 16];
+};
 
 // Same file when both exist and share device and inode, or when their normal paths match.
 bool SameFile(const std::string& a, const std::string& b) {
@@ -176,6 +209,10 @@ void OutputSet::CheckOutput(const std::string& path) const {
 }
 
 void OutputSet::Stage(const std::string& path, const std::string& bytes) {
+  Stage(path, [&](std::ostream& out) { out.write(bytes.data(), std::streamsize(bytes.size())); });
+}
+
+void OutputSet::Stage(const std::string& path, const OutputWriter& write) {
   CheckOutput(path);
   fs::path target(path);
   fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -192,23 +229,54 @@ void OutputSet::Stage(const std::string& path, const std::string& bytes) {
     Temporaries().push_back(name.data());
     staged_.push_back({path, name.data()});
   }
-  bool ok = WriteAll(fd, bytes);
-  int error = errno;
+  struct Closer {
+    int fd;
+    ~Closer() {
+      if (fd >= 0) ::close(fd);
+    }
+  } closer{fd};
+  // An output that cannot be made whole leaves nothing behind to be committed.
+  auto unstage = [&] {
+    SignalBlock block;
+    ::unlink(staged_.back().temp.c_str());
+    Forget(staged_.back().temp);
+    staged_.pop_back();
+  };
+  auto buffer = std::make_unique<FileBuffer>(fd);
+  std::ostream out(buffer.get());
+  try {
+    write(out);
+  } catch (...) {
+    unstage();
+    throw;
+  }
+  bool ok = buffer->Flush();
+  int error = buffer->error();
   // mkstemp makes the file private; give it the permissions a new file normally gets.
   mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);
+  closer.fd = -1;
   if (::close(fd) != 0 && ok) {
     ok = false;
     error = errno;
   }
-  if (!ok) throw ToolError(kExitOutput, "cannot write " + path + ": " + std::strerror(error));
+  if (!ok) {
+    unstage();
+    throw ToolError(kExitOutput, "cannot write " + path + ": " + std::strerror(error));
+  }
 }
 
 void OutputSet::StageStdout(const std::string& bytes) {
+  StageStdout([&](std::ostream& out) { out << bytes; });
+}
+
+void OutputSet::StageStdout(const OutputWriter& write) {
   if (toStdout_) throw ToolError(kExitUsage, "only one output can go to standard output");
+  std::ostringstream out;
+  write(out);
+  stdoutBytes_ = out.str();
   toStdout_ = true;
-  stdoutBytes_ = bytes;
 }
 
 void OutputSet::Commit() {

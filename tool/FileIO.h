@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,9 @@ std::string ReadFileText(const std::string& path);
 // process as the signal would; SIGPIPE becomes an ordinary write error.
 void InstallSignalCleanup();
 
+// Writes one output's bytes to the stream it is given.
+using OutputWriter = std::function<void(std::ostream&)>;
+
 class OutputSet {
  public:
   OutputSet() = default;
@@ -39,9 +44,13 @@ class OutputSet {
   // Throws ToolError (output) when the path names a protected input, a folder, or lies in
   // a folder that does not exist, so a run can refuse before it starts.
   void CheckOutput(const std::string& path) const;
-  // Writes the bytes to a temporary file beside the target.
+  // Writes the output straight into a temporary file beside the target, so that a big
+  // document is never held whole in memory. A ToolError from the writer leaves nothing.
+  void Stage(const std::string& path, const OutputWriter& write);
   void Stage(const std::string& path, const std::string& bytes);
-  // Bytes for standard output, written by Commit after the files.
+  // The output for standard output, kept until Commit writes it after the files (it cannot
+  // be taken back).
+  void StageStdout(const OutputWriter& write);
   void StageStdout(const std::string& bytes);
   // Renames every staged file into place and writes standard output. When one step fails,
   // the files renamed before it are taken back (a replaced file gets its old content) and

@@ -43,13 +43,16 @@ bool KnownKind(const std::string& kind) {
                   "cannot write " + path + ": the extension must be .json, .svg or .png");
 }
 
-// The bytes of one output; a problem names the output.
-std::string Encode(const std::string& path, const std::string& kind, const simhost::Document& doc,
-                   const SvgSource* source, const PictureOptions& picture) {
+// Writes one output; a problem names the output.
+void Encode(std::ostream& out, const std::string& path, const std::string& kind,
+            const simhost::Document& doc, const SvgSource* source, const PictureOptions& picture) {
   try {
-    if (kind == "json") return WriteDocumentJson(doc);
-    if (kind == "svg") return WriteSvg(doc, source);
-    return RenderPicture(doc, source, picture.For(doc));
+    if (kind == "json")
+      WriteDocumentJson(out, doc);
+    else if (kind == "svg")
+      WriteSvg(out, doc, source);
+    else
+      out << RenderPicture(doc, source, picture.For(doc));
   } catch (const ToolError& error) {
     throw ToolError(error.status(), "cannot make " + (path == kStdStream ? "the output" : path) +
                                         ": " + error.what());
@@ -238,17 +241,20 @@ struct RunCommand {
       Warn(outcome.warnings);
       if (!before.empty()) {
         std::string path = OutputPath(before, outdir, input.name, ".before");
-        set.Stage(path,
-                  Encode(path, "png", input.document.doc, input.document.source.get(), picture));
+        set.Stage(path, [&](std::ostream& out) {
+          Encode(out, path, "png", input.document.doc, input.document.source.get(), picture);
+        });
       }
       for (const std::string& output : outputs) {
         std::string path = OutputPath(output, outdir, input.name, "");
-        std::string bytes =
-            Encode(path, KindOf(path, &input), outcome.doc, input.document.source.get(), picture);
+        auto write = [&](std::ostream& out) {
+          Encode(out, path, KindOf(path, &input), outcome.doc, input.document.source.get(),
+                 picture);
+        };
         if (path == kStdStream)
-          set.StageStdout(bytes);
+          set.StageStdout(write);
         else
-          set.Stage(path, bytes);
+          set.Stage(path, write);
       }
       lastRecord = outcome.record;
       summaries.push_back(Summary(input, outcome));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ SvgDocument ReadSvg(const std::string& text, const std::string& sourceName);
 
 // Writes the document: into the SVG it came from when there is one (meshes rewritten
 // only where they changed), otherwise as a new SVG with one outlined shape per mesh.
+// Written as it goes.
+void WriteSvg(std::ostream& out, const simhost::Document& doc, const SvgSource* source);
 std::string WriteSvg(const simhost::Document& doc, const SvgSource* source);
 
 }  // namespace quibtool

@@ -310,9 +310,15 @@ std::string WriteNew(const simhost::Document& doc) {
 
 }  // namespace
 
-std::string WriteSvg(const simhost::Document& doc, const SvgSource* source) {
+void WriteSvg(std::ostream& out, const simhost::Document& doc, const SvgSource* source) {
   CheckFinite(doc);
-  return source ? WriteBack(doc, *source) : WriteNew(doc);
+  out << (source ? WriteBack(doc, *source) : WriteNew(doc));
+}
+
+std::string WriteSvg(const simhost::Document& doc, const SvgSource* source) {
+  std::ostringstream out;
+  WriteSvg(out, doc, source);
+  return out.str();
 }
 
 }  // namespace quibtool

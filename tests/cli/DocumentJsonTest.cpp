@@ -104,6 +104,47 @@ TEST(DocumentJson, RoundTripKeepsEveryBit) {
   EXPECT_EQ(WriteDocumentJson(back), text);
 }
 
+TEST(DocumentJson, WrittenTextIsLaidOutAsTheLibraryDumpsIt) {
+  // The writer streams; what it writes must be what the JSON library itself makes of the
+  // same values: its number texts, string escapes and indentation.
+  simhost::Document doc = EveryKindOfColour();
+  doc.customColors[0].name = "Spot \"Red\"\t\\ \xc3\xa9\x01";
+  doc.art[0].id = "r\n1";
+  doc.art[0].mesh.vertices[0].anchor = {1e10f, -1e-10f};
+  doc.art[0].mesh.vertices[1].anchor = {123456789.0f, 0.0001f};
+  doc.art[0].mesh.vertices[2].anchor = {-0.0f, 3.4028235e38f};
+  std::string text = WriteDocumentJson(doc);
+  EXPECT_EQ(nlohmann::ordered_json::parse(text).dump(1) + "\n", text);
+  ExpectSameBits(doc, ReadDocumentJson(text, "doc.json"));
+}
+
+TEST(DocumentJson, VerticesReadAsTheyComeKeepTheirPlaceAndTheLastKeyStands) {
+  std::string text = WriteDocumentJson(EveryKindOfColour());
+  // The patch counts after the vertices, and a first "vertices" that a second replaces.
+  nlohmann::ordered_json root = nlohmann::ordered_json::parse(text);
+  nlohmann::ordered_json& mesh = root["art"][0]["mesh"];
+  nlohmann::ordered_json reordered = {{"vertices", {mesh["vertices"][1], mesh["vertices"][0]}}};
+  reordered["vertices2"] = mesh["vertices"];
+  reordered["ni"] = mesh["ni"];
+  reordered["nj"] = mesh["nj"];
+  mesh = reordered;
+  std::string moved = root.dump();
+  moved.replace(moved.find("\"vertices2\""), 11, "\"vertices\"");
+  ExpectSameBits(EveryKindOfColour(), ReadDocumentJson(moved, "doc.json"));
+  // A bad vertex is named by its art object and its place, whatever came before it.
+  moved.replace(moved.find("\"smooth\"", moved.find("\"vertices\":[{")), 8, "\"smooth2\"");
+  try {
+    ReadDocumentJson(R"({"page": {"width": 5, "height": 5}, "art": [{"type": "other"}, )" +
+                         moved.substr(moved.find("{\"type\"")),
+                     "in.json");
+    ADD_FAILURE() << "accepted an unknown key";
+  } catch (const ToolError& error) {
+    EXPECT_NE(std::string(error.what()).find("art[1].mesh.vertices[0]: unknown key \"smooth2\""),
+              std::string::npos)
+        << error.what();
+  }
+}
+
 TEST(DocumentJson, WritesShortestNumbersAndNamedKeys) {
   std::string text = WriteDocumentJson(EveryKindOfColour());
   EXPECT_NE(text.find("300.5"), std::string::npos);

@@ -82,6 +82,33 @@ TEST_F(FileIO, AFailedLastOutputLeavesNoneOfTheOthers) {
   EXPECT_EQ(clitest::ReadBytes(Path("kept.json")), "kept");
 }
 
+TEST_F(FileIO, AnOutputIsWrittenAsItIsMadeAndAFailureHalfwayLeavesNothing) {
+  Put("kept.json", "kept");
+  OutputSet outputs;
+  std::string big(300000, 'x');  // more than one block of the file's buffer
+  outputs.Stage(Path("big.svg"), [&](std::ostream& out) {
+    out << big;
+    out << "end";
+  });
+  try {
+    outputs.Stage(Path("kept.json"), [&](std::ostream& out) {
+      out << big;
+      throw ToolError(kExitOutput, "the document cannot be written");
+    });
+    ADD_FAILURE() << "a failed output was staged";
+  } catch (const ToolError& error) {
+    EXPECT_EQ(error.status(), kExitOutput);
+  }
+  // Only the first output's temporary file is left, and nothing has reached its name.
+  std::vector<std::string> names = Names();
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0].rfind(".big.svg.quibmesh-", 0), 0u) << names[0];
+  EXPECT_EQ(names[1], "kept.json");
+  outputs.Commit();
+  EXPECT_EQ(clitest::ReadBytes(Path("big.svg")), big + "end");
+  EXPECT_EQ(clitest::ReadBytes(Path("kept.json")), "kept");
+}
+
 TEST_F(FileIO, ARenameThatFailsTakesBackTheOnesBeforeIt) {
   Put("kept.json", "kept");
   OutputSet outputs;
