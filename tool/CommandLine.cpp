@@ -50,7 +50,7 @@ Input ReadInput(const std::string& path) {
   input.name = path == kStdStream ? "stdin" : fs::path(path).stem().string();
   std::string text = ReadFileText(path);
   input.svg = LooksLikeSvg(text, path);
-  input.document = ReadDocument(text, InputLabel(path));
+  input.document = ReadDocument(std::move(text), InputLabel(path));
   return input;
 }
 

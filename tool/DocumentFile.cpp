@@ -11,8 +11,8 @@ bool LooksLikeSvg(const std::string& text, const std::string& name) {
   return ext == "svg" || (ext != "json" && first != std::string::npos && text[first] == '<');
 }
 
-SvgDocument ReadDocument(const std::string& text, const std::string& name) {
-  if (LooksLikeSvg(text, name)) return ReadSvg(text, name);
+SvgDocument ReadDocument(std::string text, const std::string& name) {
+  if (LooksLikeSvg(text, name)) return ReadSvg(std::move(text), name);
   SvgDocument document;
   document.doc = ReadDocumentJson(text, name);
   return document;

@@ -13,6 +13,6 @@ bool LooksLikeSvg(const std::string& text, const std::string& name);
 
 // The document, read as LooksLikeSvg says; `name` names it in error messages. Throws
 // ToolError (bad document) for malformed or unusable documents.
-SvgDocument ReadDocument(const std::string& text, const std::string& name);
+SvgDocument ReadDocument(std::string text, const std::string& name);
 
 }  // namespace quibtool

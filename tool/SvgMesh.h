@@ -26,7 +26,7 @@ struct SvgDocument {
 // the page from the root's physical size). Throws ToolError for malformed XML (line,
 // column), an SVG with no mesh gradient used as a fill or stroke, or a mesh it cannot
 // read.
-SvgDocument ReadSvg(const std::string& text, const std::string& sourceName);
+SvgDocument ReadSvg(std::string text, const std::string& sourceName);
 
 // Writes the document: into the SVG it came from when there is one (meshes rewritten
 // only where they changed), otherwise as a new SVG with one outlined shape per mesh.

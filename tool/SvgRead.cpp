@@ -78,10 +78,13 @@ class SvgReader {
   void Parse(Parsed* out) {
     ids_.clear();
     // Entity and character references are kept as written (no escapes on reading, none
-    // on writing), so that a DOCTYPE's entities come back as they were.
-    pugi::xml_parse_result result =
-        out->xml.load_buffer(text_.data(), text_.size(),
-                             (pugi::parse_full | pugi::parse_ws_pcdata) & ~pugi::parse_escapes);
+    // on writing), so that a DOCTYPE's entities come back as they were; so are line ends.
+    // Parsed in place, so that the tree's names and values point into a copy of the text
+    // at the same offsets (MeshSources).
+    out->buffer = text_;
+    pugi::xml_parse_result result = out->xml.load_buffer_inplace(
+        out->buffer.data(), out->buffer.size(),
+        (pugi::parse_full | pugi::parse_ws_pcdata) & ~pugi::parse_escapes & ~pugi::parse_eol);
     if (!result)
       Fail(LineColumn(text_, size_t(result.offset)) + ": malformed XML: " + result.description());
     pugi::xml_node root = out->xml.document_element();
@@ -387,7 +390,6 @@ class SvgReader {
     art.selected = true;
     art.id = shape.attribute("id").value();
     art.mesh = ReadMesh(*rows, Attr(chain, "x"), Attr(chain, "y"), binding.toArt);
-    binding.original = art.mesh;
     std::string opacity = styles_.Value(shape, "opacity");
     if (!opacity.empty()) {
       std::string digits = opacity;
@@ -605,17 +607,98 @@ std::set<std::string> TakenIds(const pugi::xml_node& root) {
   return taken;
 }
 
-SvgDocument ReadSvg(const std::string& text, const std::string& sourceName) {
-  auto source = std::make_shared<SvgSource>(SvgSource{text, sourceName});
+namespace {
+
+// Where the tree's names and values stand in the text it was parsed from in place.
+class Places {
+ public:
+  explicit Places(const std::string& buffer)
+      : begin_(buffer.data()), end_(begin_ + buffer.size()) {}
+
+  // False when a pointer is not in the buffer: the parser converted the text first.
+  bool known() const { return known_; }
+
+  TextSpan Span(const pugi::xml_attribute& attr) {
+    if (!attr) return {};
+    return {Offset(attr.value()), uint32_t(std::strlen(attr.value()))};
+  }
+  uint32_t NameEnd(const pugi::xml_node& node) {
+    return Offset(node.name()) + uint32_t(std::strlen(node.name()));
+  }
+  TagSpots Tag(const pugi::xml_node& node) {
+    TagSpots tag;
+    tag.nameEnd = NameEnd(node);
+    for (pugi::xml_attribute attr : node.attributes())
+      tag.attributes.emplace_back(attr.name(), Span(attr));
+    return tag;
+  }
+
+ private:
+  uint32_t Offset(const char* p) {
+    if (p < begin_ || p > end_) known_ = false;
+    return known_ ? uint32_t(p - begin_) : 0;
+  }
+  const char* begin_;
+  const char* end_;
+  bool known_ = true;
+};
+
+}  // namespace
+
+std::vector<MeshSource> MeshSources(const SvgSource& source, const Parsed& parsed,
+                                    bool placesNeeded) {
+  std::vector<MeshSource> meshes;
+  Places places(parsed.buffer);
+  for (const Binding& binding : parsed.bindings) {
+    MeshSource mesh;
+    mesh.opacity = binding.opacity;
+    mesh.blendMode = binding.blendMode;
+    mesh.toArt = binding.toArt;
+    mesh.userToArt = binding.userToArt;
+    mesh.ownRows = binding.rows == binding.used;
+    mesh.shape = places.Tag(binding.shape);
+    mesh.gradient = places.Tag(binding.used);
+    if (mesh.ownRows) {
+      PatchGrid grid = MeshPatches(source, binding.rows);
+      size_t count = 0;
+      for (const auto& row : grid)
+        for (const auto& stops : row) count += stops.size();
+      mesh.stops.reserve(count);
+      uint32_t patch = 0;
+      for (const auto& row : grid)
+        for (const auto& stops : row) {
+          for (const PatchStop& ps : stops)
+            mesh.stops.push_back({places.NameEnd(ps.stop), patch, uint8_t(ps.side),
+                                  places.Span(ps.stop.attribute("path")),
+                                  places.Span(ps.stop.attribute("style")),
+                                  places.Span(ps.stop.attribute("stop-color"))});
+          ++patch;
+        }
+    }
+    meshes.push_back(std::move(mesh));
+  }
+  if (placesNeeded && !places.known()) meshes.clear();
+  return meshes;
+}
+
+SvgDocument ReadSvg(std::string text, const std::string& sourceName) {
+  auto source = std::make_shared<SvgSource>(SvgSource{std::move(text), sourceName});
   Parsed parsed;
   ParseSvg(*source, &parsed);
   SvgDocument result;
   result.doc = std::move(parsed.doc);
-  result.source = std::move(source);
   for (const Binding& binding : parsed.bindings) {
     result.gradientIds.push_back(binding.used.attribute("id").value());
     result.paints.push_back(binding.paint);
   }
+  source->meshes = MeshSources(*source, parsed, /*placesNeeded=*/true);
+  // The tree and its text go before the meshes are copied: a big file's tree is most of
+  // what reading it holds.
+  parsed.xml.reset();
+  parsed.buffer = std::string();
+  for (size_t k = 0; k < source->meshes.size(); ++k)
+    source->meshes[k].original = result.doc.art[k].mesh;
+  result.source = std::move(source);
   return result;
 }
 

@@ -80,21 +80,29 @@ std::vector<std::pair<std::string, std::string>> ParseStyle(const std::string& s
   return declarations;
 }
 
-void SetProperty(pugi::xml_node node, const char* name, const std::string& value) {
-  pugi::xml_attribute style = node.attribute("style");
-  auto declarations = ParseStyle(style.value());
+std::optional<std::string> StyleWithProperty(const std::string& style, bool hasAttribute,
+                                             const char* name, const std::string& value) {
+  auto declarations = ParseStyle(style);
   bool inStyle = false;
   for (auto& [key, old] : declarations)
     if (key == name) old = value, inStyle = true;
-  if (!inStyle && node.attribute(name)) {
-    node.attribute(name).set_value(value.c_str());
-    return;
-  }
+  if (!inStyle && hasAttribute) return std::nullopt;
   if (!inStyle) declarations.emplace_back(name, value);
   std::string text;
   for (const auto& [key, old] : declarations) text += (text.empty() ? "" : ";") + key + ":" + old;
+  return text;
+}
+
+void SetProperty(pugi::xml_node node, const char* name, const std::string& value) {
+  pugi::xml_attribute style = node.attribute("style");
+  std::optional<std::string> text =
+      StyleWithProperty(style.value(), bool(node.attribute(name)), name, value);
+  if (!text) {
+    node.attribute(name).set_value(value.c_str());
+    return;
+  }
   if (!style) style = node.append_attribute("style");
-  style.set_value(text.c_str());
+  style.set_value(text->c_str());
 }
 
 namespace {

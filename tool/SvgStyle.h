@@ -55,6 +55,10 @@ std::optional<double> LeadingNumber(const std::string& text);
 std::vector<std::pair<std::string, std::string>> ParseStyle(const std::string& style);
 // Sets a property where it was given (style or attribute), else in the style.
 void SetProperty(pugi::xml_node node, const char* name, const std::string& value);
+// Where SetProperty puts a property: the style attribute's new text, or nothing when the
+// style does not set it and the element has an attribute of that name, which takes it.
+std::optional<std::string> StyleWithProperty(const std::string& style, bool hasAttribute,
+                                             const char* name, const std::string& value);
 
 // The rules of a document's <style> elements, in the subset Inkscape writes: selectors
 // that are a type, a class, an id, `*`, or a type with classes and an id (`rect.a#b`),

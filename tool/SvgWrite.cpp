@@ -54,11 +54,104 @@ std::pair<int, int> SideStart(int c, int r, int side) {
   return {corner[side][0], corner[side][1]};
 }
 
+// An element of the file as the text writer edits it: new values for attributes the tag
+// has, and attributes it gets, put in after its name. Everything else in the tag stays as
+// written.
+class TagEdit {
+ public:
+  TagEdit(const std::string& text, uint32_t nameEnd) : text_(text), nameEnd_(nameEnd) {}
+
+  void Known(const std::string& name, TextSpan span) {
+    if (span.present()) attributes_.push_back({name, span, "", false});
+  }
+  void Known(const TagSpots& tag) {
+    for (const auto& [name, span] : tag.attributes) Known(name, span);
+  }
+  bool Has(const char* name) const { return Find(name) != nullptr; }
+  std::string Value(const char* name) const {
+    const Attribute* attribute = Find(name);
+    if (!attribute) return "";
+    if (attribute->changed) return attribute->value;
+    return text_.substr(attribute->span.at, attribute->span.size);
+  }
+  void Set(const char* name, const std::string& value) {
+    Attribute* attribute = Find(name);
+    if (!attribute) {
+      attributes_.push_back({name, TextSpan{}, "", false});
+      attribute = &attributes_.back();
+    }
+    attribute->value = value;
+    attribute->changed = true;
+  }
+
+  // Writes the text from `*cursor` to the end of this tag's last change, changed.
+  void Write(std::ostream& out, uint32_t* cursor) const {
+    auto copy = [&](uint32_t to) {
+      out.write(text_.data() + *cursor, std::streamsize(to - *cursor));
+      *cursor = to;
+    };
+    std::vector<const Attribute*> changed;
+    for (const Attribute& attribute : attributes_)
+      if (attribute.changed) changed.push_back(&attribute);
+    if (changed.empty()) return;
+    std::stable_sort(changed.begin(), changed.end(), [](const Attribute* a, const Attribute* b) {
+      return (a->span.present() ? a->span.at : 0) < (b->span.present() ? b->span.at : 0);
+    });
+    for (const Attribute* attribute : changed) {
+      if (attribute->span.present()) {
+        copy(attribute->span.at);
+        out << attribute->value;
+        *cursor += attribute->span.size;
+      } else {
+        copy(nameEnd_);
+        out << ' ' << attribute->name << "=\"" << attribute->value << '"';
+      }
+    }
+  }
+
+ private:
+  struct Attribute {
+    std::string name;
+    TextSpan span;  // absent: an attribute the tag gets
+    std::string value;
+    bool changed;
+  };
+  const Attribute* Find(const char* name) const {
+    for (const Attribute& attribute : attributes_)
+      if (attribute.name == name) return &attribute;
+    return nullptr;
+  }
+  Attribute* Find(const char* name) {
+    return const_cast<Attribute*>(static_cast<const TagEdit*>(this)->Find(name));
+  }
+  const std::string& text_;
+  uint32_t nameEnd_;
+  std::vector<Attribute> attributes_;
+};
+
+// The edits below work alike on the XML tree and on a tag of the text.
+void SetAttribute(pugi::xml_node node, const char* name, const std::string& value) {
+  if (!node.attribute(name)) node.append_attribute(name);
+  node.attribute(name).set_value(value.c_str());
+}
+void SetAttribute(TagEdit& tag, const char* name, const std::string& value) {
+  tag.Set(name, value);
+}
+bool HasAttribute(pugi::xml_node node, const char* name) { return bool(node.attribute(name)); }
+bool HasAttribute(const TagEdit& tag, const char* name) { return tag.Has(name); }
+using quibtool::SetProperty;  // on the tree
+void SetProperty(TagEdit& tag, const char* name, const std::string& value) {
+  std::optional<std::string> style =
+      StyleWithProperty(tag.Value("style"), tag.Has(name), name, value);
+  tag.Set(style ? "style" : name, style ? *style : value);
+}
+
 // The rectangle a new file fills with a mesh: the box of every anchor and control point,
 // with a margin. A patch folded over its neighbours can reach beyond the mesh's border
 // curves, so a shape along the border would cut off what the picture shows; outside the
 // patches a mesh gradient paints nothing.
-void SetCover(pugi::xml_node rect, const simhost::Mesh& mesh, const Affine& toSvg) {
+template <typename Element>
+void SetCover(Element& rect, const simhost::Mesh& mesh, const Affine& toSvg) {
   double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
   for (const simhost::MeshVertex& vertex : mesh.vertices) {
     for (const HostRealPoint* p : {&vertex.anchor, &vertex.tangent[0], &vertex.tangent[1],
@@ -70,83 +163,217 @@ void SetCover(pugi::xml_node rect, const simhost::Mesh& mesh, const Affine& toSv
     }
   }
   double margin = 0.1 * std::max(right - left, bottom - top) + 1;
-  for (const char* name : {"x", "y", "width", "height"})
-    if (!rect.attribute(name)) rect.append_attribute(name);
-  rect.attribute("x").set_value(Number(left - margin).c_str());
-  rect.attribute("y").set_value(Number(top - margin).c_str());
-  rect.attribute("width").set_value(Number(right - left + 2 * margin).c_str());
-  rect.attribute("height").set_value(Number(bottom - top + 2 * margin).c_str());
+  SetAttribute(rect, "x", Number(left - margin));
+  SetAttribute(rect, "y", Number(top - margin));
+  SetAttribute(rect, "width", Number(right - left + 2 * margin));
+  SetAttribute(rect, "height", Number(bottom - top + 2 * margin));
 }
 
-void SetShapeLook(pugi::xml_node shape, const simhost::ArtObject& art, HostReal oldOpacity,
-                  int32_t oldBlend) {
-  if (art.opacity != oldOpacity) SetProperty(shape, "opacity", Number(art.opacity));
-  if (art.blendMode != oldBlend && art.blendMode >= 0 && art.blendMode < 16)
+// The shape's opacity and blending mode where they changed, and the cover rectangle of a
+// changed mesh.
+template <typename Element>
+void SetShapeLook(Element& shape, const simhost::ArtObject& art, const MeshSource& before,
+                  bool meshChanged) {
+  if (art.opacity != before.opacity) SetProperty(shape, "opacity", Number(art.opacity));
+  if (art.blendMode != before.blendMode && art.blendMode >= 0 && art.blendMode < 16)
     SetProperty(shape, "mix-blend-mode", kCssBlend[art.blendMode]);
+  if (meshChanged && HasAttribute(shape, kCoverAttr)) {
+    if (std::optional<Affine> toShape = before.userToArt.Inverse())
+      SetCover(shape, art.mesh, *toShape);
+  }
 }
 
-std::string Save(const pugi::xml_document& xml, unsigned flags) {
-  std::ostringstream out;
-  xml.save(out, "  ", flags, pugi::encoding_utf8);
-  return out.str();
+// A stop of a changed mesh: its side's path when the side moved, its corner's colour when
+// that changed. False when neither did.
+template <typename Element>
+bool SetStop(Element& stop, const simhost::Mesh& mesh, const simhost::Mesh& before, int c, int r,
+             int side, const Affine& fromArt, const simhost::Document& doc) {
+  auto [ai, aj] = SideStart(c, r, side);
+  auto [bi, bj] = SideStart(c, r, (side + 1) % 4);
+  const simhost::MeshVertex& a = mesh.At(ai, aj);
+  const simhost::MeshVertex& b = mesh.At(bi, bj);
+  const simhost::MeshVertex& a0 = before.At(ai, aj);
+  const simhost::MeshVertex& b0 = before.At(bi, bj);
+  const size_t leave = size_t(kLeave[side]), arrive = size_t(kArrive[side]);
+  bool moved = !SamePoint(a.anchor, a0.anchor) || !SamePoint(b.anchor, b0.anchor) ||
+               !SamePoint(a.tangent[leave], a0.tangent[leave]) ||
+               !SamePoint(b.tangent[arrive], b0.tangent[arrive]);
+  bool recoloured = !SameColor(a.color, a0.color);
+  if (moved)
+    SetAttribute(stop, "path",
+                 SidePath(fromArt, a.anchor, a.tangent[leave], b.tangent[arrive], b.anchor));
+  if (recoloured) SetProperty(stop, "stop-color", HexColor(DisplayRgb(a.color, doc)));
+  return moved || recoloured;
 }
 
-std::string WriteBack(const simhost::Document& doc, const SvgSource& source) {
+// The gradient's x and y: where its first corner is, when that moved.
+template <typename Element>
+void SetOrigin(Element& gradient, const simhost::Mesh& mesh, const simhost::Mesh& before,
+               const Affine& fromArt) {
+  const simhost::MeshVertex& origin = mesh.At(0, 0);
+  if (SamePoint(origin.anchor, before.At(0, 0).anchor)) return;
+  double x, y;
+  fromArt.ApplyExact(origin.anchor.h, origin.anchor.v, &x, &y);
+  SetAttribute(gradient, "x", Number(x));
+  SetAttribute(gradient, "y", Number(y));
+}
+
+bool SameMesh(const simhost::Mesh& a, const simhost::Mesh& b) {
+  return a.vertices.size() == b.vertices.size() &&
+         std::memcmp(a.vertices.data(), b.vertices.data(),
+                     a.vertices.size() * sizeof(simhost::MeshVertex)) == 0;
+}
+
+// What writing the document back into its file changes, checked against the file's meshes.
+struct Changes {
+  bool any = false;             // anything at all: a mesh, an opacity or a blend
+  std::vector<bool> mesh;       // by art object: its mesh changed
+  std::vector<Affine> fromArt;  // for a changed mesh: artwork to gradient coordinates
+};
+
+Changes FindChanges(const simhost::Document& doc, const std::string& name,
+                    const std::vector<MeshSource>& meshes) {
+  if (doc.art.size() != meshes.size())
+    throw ToolError(kExitBadDocument,
+                    name + ": the document has " + std::to_string(doc.art.size()) +
+                        " art objects, the SVG " + std::to_string(meshes.size()) + " meshes");
+  Changes changes;
+  changes.mesh.resize(meshes.size());
+  changes.fromArt.resize(meshes.size());
+  for (size_t k = 0; k < meshes.size(); ++k) {
+    const simhost::ArtObject& art = doc.art[k];
+    changes.mesh[k] = !SameMesh(art.mesh, meshes[k].original);
+    changes.any = changes.any || changes.mesh[k] || art.opacity != meshes[k].opacity ||
+                  art.blendMode != meshes[k].blendMode;
+  }
+  // A file whose meshes did not change is written back exactly as it was read.
+  if (!changes.any) return changes;
+  for (size_t k = 0; k < meshes.size(); ++k) {
+    const simhost::ArtObject& art = doc.art[k];
+    if (art.type != kHostArtTypeMesh || art.mesh.ni != meshes[k].original.ni ||
+        art.mesh.nj != meshes[k].original.nj)
+      throw ToolError(kExitBadDocument, name + ": mesh " + std::to_string(k + 1) +
+                                            " no longer has the patch counts of the SVG");
+    if (!changes.mesh[k]) continue;
+    std::optional<Affine> fromArt = meshes[k].toArt.Inverse();
+    if (!fromArt)
+      throw ToolError(kExitBadDocument,
+                      name + ": mesh " + std::to_string(k + 1) + " has a flat transform");
+    changes.fromArt[k] = *fromArt;
+  }
+  return changes;
+}
+
+// Each changed mesh can be written into its own gradient: it holds its own rows, and no
+// other shape keeps or takes it (else the tree is needed, to copy the gradient).
+bool EveryChangeInPlace(const std::vector<MeshSource>& meshes, const Changes& changes) {
+  std::set<uint32_t> claimed;
+  for (size_t k = 0; k < meshes.size(); ++k)
+    if (!changes.mesh[k]) claimed.insert(meshes[k].gradient.nameEnd);
+  for (size_t k = 0; k < meshes.size(); ++k)
+    if (changes.mesh[k] &&
+        (!meshes[k].ownRows || !claimed.insert(meshes[k].gradient.nameEnd).second))
+      return false;
+  return true;
+}
+
+// Writes the file's own text with each changed attribute's value replaced in place and
+// new attributes put in after their element's name: every other byte as it was read, and
+// no tree of the file in memory.
+void WriteInPlace(std::ostream& out, const simhost::Document& doc, const SvgSource& source,
+                  const Changes& changes) {
+  const std::vector<MeshSource>& meshes = source.meshes;
+  // The elements to edit, in the order of their place in the text.
+  enum Kind : uint32_t { kShape, kGradient, kStop };
+  struct Edit {
+    uint32_t nameEnd;
+    Kind kind;
+    uint32_t mesh;
+    uint32_t stop;
+  };
+  std::vector<Edit> edits;
+  for (size_t k = 0; k < meshes.size(); ++k) {
+    const MeshSource& before = meshes[k];
+    edits.push_back({before.shape.nameEnd, kShape, uint32_t(k), 0});
+    if (!changes.mesh[k]) continue;
+    edits.push_back({before.gradient.nameEnd, kGradient, uint32_t(k), 0});
+    const simhost::Mesh& mesh = doc.art[k].mesh;
+    for (size_t n = 0; n < before.stops.size(); ++n) {
+      const StopSpots& stop = before.stops[n];
+      // Only the stops that change (the check is cheap; the text is made when written).
+      int r = int(stop.patch / uint32_t(mesh.ni)), c = int(stop.patch % uint32_t(mesh.ni));
+      auto [ai, aj] = SideStart(c, r, stop.side);
+      auto [bi, bj] = SideStart(c, r, (stop.side + 1) % 4);
+      if (std::memcmp(&mesh.At(ai, aj), &before.original.At(ai, aj), sizeof(simhost::MeshVertex)) !=
+              0 ||
+          std::memcmp(&mesh.At(bi, bj), &before.original.At(bi, bj), sizeof(simhost::MeshVertex)) !=
+              0)
+        edits.push_back({stop.nameEnd, kStop, uint32_t(k), uint32_t(n)});
+    }
+  }
+  std::stable_sort(edits.begin(), edits.end(),
+                   [](const Edit& a, const Edit& b) { return a.nameEnd < b.nameEnd; });
+  uint32_t cursor = 0;
+  for (size_t n = 0; n < edits.size();) {
+    // Edits of one element (a shape whose fill and stroke are both meshes) go together.
+    TagEdit tag(source.text, edits[n].nameEnd);
+    const Edit& first = edits[n];
+    if (first.kind == kShape) tag.Known(meshes[first.mesh].shape);
+    if (first.kind == kGradient) tag.Known(meshes[first.mesh].gradient);
+    if (first.kind == kStop) {
+      const StopSpots& stop = meshes[first.mesh].stops[first.stop];
+      tag.Known("path", stop.path);
+      tag.Known("style", stop.style);
+      tag.Known("stop-color", stop.stopColor);
+    }
+    for (; n < edits.size() && edits[n].nameEnd == first.nameEnd; ++n) {
+      const Edit& edit = edits[n];
+      const MeshSource& before = meshes[edit.mesh];
+      const simhost::ArtObject& art = doc.art[edit.mesh];
+      if (edit.kind == kShape) SetShapeLook(tag, art, before, changes.mesh[edit.mesh]);
+      if (edit.kind == kGradient)
+        SetOrigin(tag, art.mesh, before.original, changes.fromArt[edit.mesh]);
+      if (edit.kind == kStop) {
+        const StopSpots& stop = before.stops[edit.stop];
+        SetStop(tag, art.mesh, before.original, int(stop.patch % uint32_t(art.mesh.ni)),
+                int(stop.patch / uint32_t(art.mesh.ni)), stop.side, changes.fromArt[edit.mesh],
+                doc);
+      }
+    }
+    tag.Write(out, &cursor);
+  }
+  out.write(source.text.data() + cursor, std::streamsize(source.text.size() - cursor));
+}
+
+// Writes the document back through the file's XML tree: for files whose changes need
+// gradients copied (a gradient several shapes use, rows inherited through href), and for
+// files whose places in the text are not known.
+void WriteThroughTree(std::ostream& out, const simhost::Document& doc, const SvgSource& source) {
   Parsed parsed;
   ParseSvg(source, &parsed);
-  if (doc.art.size() != parsed.bindings.size())
-    throw ToolError(kExitBadDocument, source.name + ": the document has " +
-                                          std::to_string(doc.art.size()) +
-                                          " art objects, the SVG " +
-                                          std::to_string(parsed.bindings.size()) + " meshes");
-  // A file whose meshes did not change is written back exactly as it was read.
-  bool anyChange = false;
-  for (size_t k = 0; k < parsed.bindings.size() && k < doc.art.size(); ++k) {
-    const simhost::ArtObject& art = doc.art[k];
-    const Binding& binding = parsed.bindings[k];
-    anyChange = anyChange || art.opacity != binding.opacity || art.blendMode != binding.blendMode ||
-                art.mesh.vertices.size() != binding.original.vertices.size() ||
-                std::memcmp(art.mesh.vertices.data(), binding.original.vertices.data(),
-                            art.mesh.vertices.size() * sizeof(simhost::MeshVertex)) != 0;
+  std::vector<MeshSource> meshes = MeshSources(source, parsed, /*placesNeeded=*/false);
+  for (size_t k = 0; k < meshes.size(); ++k) meshes[k].original = std::move(parsed.doc.art[k].mesh);
+  Changes changes = FindChanges(doc, source.name, meshes);
+  if (!changes.any) {
+    out << source.text;
+    return;
   }
-  if (!anyChange && doc.art.size() == parsed.bindings.size()) return source.text;
   // A gradient that several shapes use gets a copy of its own for each further shape
   // that changes; shapes that keep their mesh keep the gradient.
   std::set<pugi::xml_node_struct*> claimed;
   std::set<std::string> takenIds = TakenIds(parsed.xml.document_element());
   std::map<std::string, int> nextNumber;
   const bool inkscapeNamespace = parsed.xml.document_element().attribute("xmlns:inkscape");
-  std::vector<bool> changedMesh(parsed.bindings.size());
-  for (size_t k = 0; k < parsed.bindings.size(); ++k) {
-    const simhost::Mesh& mesh = doc.art[k].mesh;
-    const simhost::Mesh& before = parsed.bindings[k].original;
-    changedMesh[k] = mesh.vertices.size() != before.vertices.size() ||
-                     std::memcmp(mesh.vertices.data(), before.vertices.data(),
-                                 mesh.vertices.size() * sizeof(simhost::MeshVertex)) != 0;
-    if (!changedMesh[k]) claimed.insert(parsed.bindings[k].used.internal_object());
-  }
+  for (size_t k = 0; k < parsed.bindings.size(); ++k)
+    if (!changes.mesh[k]) claimed.insert(parsed.bindings[k].used.internal_object());
   // Where each changed mesh goes: its own gradient, or a copy when an earlier shape
   // already keeps or takes that gradient. Copies and inherited rows are all taken before
   // any stop changes, so each starts from the file's own mesh and never from another
   // shape's result.
-  std::vector<std::optional<Affine>> fromArts(parsed.bindings.size());
   std::vector<pugi::xml_node> targets(parsed.bindings.size());
   for (size_t k = 0; k < parsed.bindings.size(); ++k) {
     Binding& binding = parsed.bindings[k];
-    const simhost::ArtObject& art = doc.art[k];
-    if (art.type != kHostArtTypeMesh || art.mesh.ni != binding.original.ni ||
-        art.mesh.nj != binding.original.nj)
-      throw ToolError(kExitBadDocument, source.name + ": mesh " + std::to_string(k + 1) +
-                                            " no longer has the patch counts of the SVG");
-    if (!changedMesh[k]) continue;
-    fromArts[k] = binding.toArt.Inverse();
-    if (!fromArts[k])
-      throw ToolError(kExitBadDocument,
-                      source.name + ": mesh " + std::to_string(k + 1) + " has a flat transform");
-  }
-  for (size_t k = 0; k < parsed.bindings.size(); ++k) {
-    Binding& binding = parsed.bindings[k];
-    if (!changedMesh[k]) continue;
+    if (!changes.mesh[k]) continue;
     pugi::xml_node used = binding.used;
     if (!claimed.insert(used.internal_object()).second) {
       // A copy of its own, collected by Inkscape when nothing uses it any more.
@@ -161,7 +388,7 @@ std::string WriteBack(const simhost::Document& doc, const SvgSource& source) {
   }
   for (size_t k = 0; k < parsed.bindings.size(); ++k) {
     const Binding& binding = parsed.bindings[k];
-    if (!changedMesh[k]) continue;
+    if (!changes.mesh[k]) continue;
     const bool ownRows = binding.rows == binding.used;
     // Rows inherited from another gradient are written into this one, which then holds
     // its own.
@@ -183,58 +410,24 @@ std::string WriteBack(const simhost::Document& doc, const SvgSource& source) {
     }
   }
   for (size_t k = 0; k < parsed.bindings.size(); ++k) {
-    const Binding& binding = parsed.bindings[k];
+    pugi::xml_node shape = parsed.bindings[k].shape;
     const simhost::ArtObject& art = doc.art[k];
-    const simhost::Mesh& mesh = art.mesh;
-    const simhost::Mesh& before = binding.original;
-    SetShapeLook(binding.shape, art, binding.opacity, binding.blendMode);
-    if (!changedMesh[k]) continue;
-    const Affine& fromArt = *fromArts[k];
-    pugi::xml_node used = targets[k];
-    PatchGrid grid = MeshPatches(source, used);
-    for (int r = 0; r < mesh.nj; ++r) {
-      for (int c = 0; c < mesh.ni; ++c) {
-        for (PatchStop ps : grid[size_t(r)][size_t(c)]) {
-          auto [ai, aj] = SideStart(c, r, ps.side);
-          auto [bi, bj] = SideStart(c, r, (ps.side + 1) % 4);
-          const simhost::MeshVertex& a = mesh.At(ai, aj);
-          const simhost::MeshVertex& b = mesh.At(bi, bj);
-          const simhost::MeshVertex& a0 = before.At(ai, aj);
-          const simhost::MeshVertex& b0 = before.At(bi, bj);
-          const size_t leave = size_t(kLeave[ps.side]), arrive = size_t(kArrive[ps.side]);
-          if (!SamePoint(a.anchor, a0.anchor) || !SamePoint(b.anchor, b0.anchor) ||
-              !SamePoint(a.tangent[leave], a0.tangent[leave]) ||
-              !SamePoint(b.tangent[arrive], b0.tangent[arrive])) {
-            std::string path =
-                SidePath(fromArt, a.anchor, a.tangent[leave], b.tangent[arrive], b.anchor);
-            pugi::xml_attribute attr = ps.stop.attribute("path");
-            if (!attr) attr = ps.stop.append_attribute("path");
-            attr.set_value(path.c_str());
-          }
-          if (!SameColor(a.color, a0.color))
-            SetProperty(ps.stop, "stop-color", HexColor(DisplayRgb(a.color, doc)));
-        }
-      }
-    }
-    const simhost::MeshVertex& origin = mesh.At(0, 0);
-    if (!SamePoint(origin.anchor, before.At(0, 0).anchor)) {
-      double x, y;
-      fromArt.ApplyExact(origin.anchor.h, origin.anchor.v, &x, &y);
-      for (const char* name : {"x", "y"})
-        if (!used.attribute(name)) used.append_attribute(name);
-      used.attribute("x").set_value(Number(x).c_str());
-      used.attribute("y").set_value(Number(y).c_str());
-    }
-    if (binding.shape.attribute(kCoverAttr)) {
-      if (std::optional<Affine> toShape = binding.userToArt.Inverse())
-        SetCover(binding.shape, mesh, *toShape);
-    }
+    const simhost::Mesh& before = meshes[k].original;
+    SetShapeLook(shape, art, meshes[k], changes.mesh[k]);
+    if (!changes.mesh[k]) continue;
+    PatchGrid grid = MeshPatches(source, targets[k]);
+    for (int r = 0; r < art.mesh.nj; ++r)
+      for (int c = 0; c < art.mesh.ni; ++c)
+        for (PatchStop ps : grid[size_t(r)][size_t(c)])
+          SetStop(ps.stop, art.mesh, before, c, r, ps.side, changes.fromArt[k], doc);
+    SetOrigin(targets[k], art.mesh, before, changes.fromArt[k]);
   }
   // The file was read with its entity references as written; they go back the same way.
-  return Save(parsed.xml, pugi::format_raw | pugi::format_no_declaration | pugi::format_no_escapes);
+  parsed.xml.save(out, "", pugi::format_raw | pugi::format_no_declaration | pugi::format_no_escapes,
+                  pugi::encoding_utf8);
 }
 
-std::string WriteNew(const simhost::Document& doc) {
+void WriteNew(std::ostream& out, const simhost::Document& doc) {
   pugi::xml_document xml;
   pugi::xml_node declaration = xml.append_child(pugi::node_declaration);
   declaration.append_attribute("version") = "1.0";
@@ -305,14 +498,24 @@ std::string WriteNew(const simhost::Document& doc) {
     shape.append_attribute("style") = style.c_str();
     shape.append_attribute(kCoverAttr) = "mesh";
   }
-  return Save(xml, pugi::format_indent);
+  xml.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
 }
 
 }  // namespace
 
 void WriteSvg(std::ostream& out, const simhost::Document& doc, const SvgSource* source) {
   CheckFinite(doc);
-  out << (source ? WriteBack(doc, *source) : WriteNew(doc));
+  if (!source) return WriteNew(out, doc);
+  if (!source->meshes.empty()) {
+    Changes changes = FindChanges(doc, source->name, source->meshes);
+    if (!changes.any) {
+      out << source->text;
+      return;
+    }
+    if (EveryChangeInPlace(source->meshes, changes))
+      return WriteInPlace(out, doc, *source, changes);
+  }
+  WriteThroughTree(out, doc, *source);
 }
 
 std::string WriteSvg(const simhost::Document& doc, const SvgSource* source) {

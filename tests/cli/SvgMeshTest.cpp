@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <map>
+#include <pugixml.hpp>
 #include <set>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "Render.h"
 #include "Sample.h"
 #include "SvgMesh.h"
+#include "SvgRead.h"
 #include "ToolError.h"
 
 namespace quibtool {
@@ -518,6 +522,113 @@ TEST(SvgMesh, EntitiesCommentsAndForeignMarkupSurviveAWriteBack) {
                            "style=\"font-family:&quot;DejaVu Sans&quot;;fill:#000\">&co;</text>"})
     EXPECT_NE(written.find(kept), std::string::npos) << kept << "\n" << written;
   EXPECT_NE(written.find("style=\"opacity:0.5\""), std::string::npos) << written;
+}
+
+// The file's XML as a text that does not depend on how its tags are laid out: each node
+// a line, an element's attributes sorted by name, whitespace-only text left out.
+std::string TreeOf(const std::string& text) {
+  pugi::xml_document xml;
+  EXPECT_TRUE(xml.load_buffer(text.data(), text.size(), pugi::parse_full & ~pugi::parse_escapes));
+  std::string out;
+  std::vector<std::pair<pugi::xml_node, int>> pending{{xml, 0}};
+  while (!pending.empty()) {
+    auto [node, depth] = pending.back();
+    pending.pop_back();
+    out += std::string(size_t(depth), ' ') + std::to_string(int(node.type())) + " " + node.name() +
+           " [" + node.value() + "]";
+    std::map<std::string, std::string> attributes;
+    for (pugi::xml_attribute attr : node.attributes()) attributes[attr.name()] = attr.value();
+    for (const auto& [name, value] : attributes) out += " " + name + "=" + value;
+    out += "\n";
+    for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
+      pending.emplace_back(child, depth + 1);
+  }
+  return out;
+}
+
+// Every mesh moved, its first corner recoloured, the first object's opacity and the
+// second one's (or the only one's) blending mode changed.
+void EditEverything(simhost::Document* doc) {
+  for (simhost::ArtObject& art : doc->art) {
+    for (simhost::MeshVertex& vertex : art.mesh.vertices) {
+      vertex.anchor.h += 1.5f;
+      vertex.anchor.v -= 0.5f;
+      for (HostRealPoint& tangent : vertex.tangent) tangent.h += 1.5f, tangent.v -= 0.5f;
+    }
+    art.mesh.vertices[0].color.c[0].value = 0.25f;
+  }
+  doc->art.front().opacity = 0.5f;
+  doc->art[std::min<size_t>(1, doc->art.size() - 1)].blendMode = 1;
+}
+
+// Tags laid out over several lines with CR LF ends, single quotes, tabs and line breaks
+// inside values, a stop whose side is left to its end point, colours in the style, as an
+// attribute and nowhere, one shape filled and stroked with two meshes, and a cover
+// rectangle that has no place yet.
+const std::string kAwkwardFile =
+    "<?xml version=\"1.0\"?>\r\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+    "xmlns:quibmesh=\"https://quibmesh.example/ns\" width=\"100pt\" height=\"100pt\" "
+    "viewBox=\"0 0 100 100\">\r\n<defs>\r\n"
+    "<meshgradient id='m' x='0' y=\"0\"\r\n   gradientUnits=\"userSpaceOnUse\"><meshrow>"
+    "<meshpatch>\r\n"
+    "  <stop\r\n     style=\"stop-color:#ff0000;stop-opacity:1\"\r\n     path=\"l 10,0\" />\r\n"
+    "  <stop path=' l 0,10 ' stop-color=\"#00ff00\"/>\r\n"
+    "  <stop style=\"stop-opacity:0.5\" path=\"l\t-10,\n0\"/>\r\n"
+    "  <stop stop-color=\"#ffff00\"></stop>\r\n"
+    "</meshpatch></meshrow></meshgradient>\r\n"
+    "<meshgradient id=\"n\"><meshrow><meshpatch><stop path=\"l 5,0\"/><stop path=\"l 0,5\"/>"
+    "<stop path=\"l -5,0\"/><stop path=\"l 0,-5\"/></meshpatch></meshrow></meshgradient>\r\n"
+    "<meshgradient id=\"o\"><meshrow><meshpatch><stop path=\"l 5,0\"/><stop path=\"l 0,5\"/>"
+    "<stop path=\"l -5,0\"/><stop path=\"l 0,-5\"/></meshpatch></meshrow></meshgradient>\r\n"
+    "</defs>\r\n<!-- keep me -->\r\n"
+    "<rect\r\n   id=\"r\" width=\"10\" height=\"10\"\r\n"
+    "   style=\"fill:url(#m);stroke:url(#n);stroke-width:2\" />\r\n"
+    "<rect id=\"c\" quibmesh:cover=\"mesh\" style=\"fill:url(#o)\" transform=\"translate(50,0)\"/>"
+    "\r\n</svg>\r\n";
+
+TEST(SvgMesh, WritingIntoTheTextGivesWhatTheTreeGivesAndKeepsEveryOtherByte) {
+  std::vector<std::pair<std::string, std::string>> files{{"awkward.svg", kAwkwardFile}};
+  for (const auto& entry : std::filesystem::directory_iterator(QUIB_TEST_DATA))
+    if (entry.path().extension() == ".svg")
+      files.emplace_back(entry.path().filename().string(), clitest::ReadBytes(entry.path()));
+  for (const auto& [name, text] : files) {
+    SCOPED_TRACE(name);
+    SvgDocument svg = ReadSvg(text, name);
+    ASSERT_FALSE(svg.source->meshes.empty());
+    EditEverything(&svg.doc);
+    std::string written = WriteSvg(svg.doc, svg.source.get());
+    // The same document written through the file's tree, as a file whose places in the
+    // text are not known is written.
+    SvgSource unplaced = *svg.source;
+    unplaced.meshes.clear();
+    EXPECT_EQ(TreeOf(written), TreeOf(WriteSvg(svg.doc, &unplaced)));
+    SvgDocument back = ReadSvg(written, name);
+    ASSERT_EQ(back.doc.art.size(), svg.doc.art.size());
+    for (size_t k = 0; k < svg.doc.art.size(); ++k) {
+      const simhost::Mesh &want = svg.doc.art[k].mesh, &got = back.doc.art[k].mesh;
+      ASSERT_EQ(got.vertices.size(), want.vertices.size());
+      for (size_t n = 0; n < want.vertices.size(); ++n)
+        ExpectNear(got.vertices[n].anchor, want.vertices[n].anchor, 2e-3);
+      EXPECT_NEAR(got.vertices[0].color.c[0].value, 0.25, 0.5 / 255);
+    }
+  }
+  // In the text, only the values that changed were replaced and the attributes that were
+  // missing put in after the element's name.
+  SvgDocument svg = ReadSvg(kAwkwardFile, "awkward.svg");
+  EditEverything(&svg.doc);
+  std::string written = WriteSvg(svg.doc, svg.source.get());
+  for (const char* kept :
+       {"<?xml version=\"1.0\"?>\r\n<svg xmlns=", "<meshgradient id='m' x='1.5' y=\"0.5\"\r\n",
+        "<stop\r\n     style=\"stop-color:#400000;stop-opacity:1\"\r\n     path=\"c ",
+        "<stop path='c ", "<stop path=\"c ", "<stop style=\"stop-opacity:0.5\" path=\"c ",
+        "</meshpatch></meshrow></meshgradient>\r\n", "</defs>\r\n<!-- keep me -->\r\n<rect\r\n",
+        "   style=\"fill:url(#m);stroke:url(#n);stroke-width:2;opacity:0.5;mix-blend-mode:"
+        "multiply\" />\r\n",
+        "<rect x=\"0\" y=\"-1\" width=\"8\" height=\"8\" id=\"c\"", "\r\n</svg>\r\n"})
+    EXPECT_NE(written.find(kept), std::string::npos) << kept << "\n" << written;
+  // The stop that gave its colour as an attribute keeps it there; the one with none gets it
+  // in a style of its own.
+  EXPECT_NE(written.find("stop-color=\"#00ff00\""), std::string::npos) << written;
 }
 
 }  // namespace
