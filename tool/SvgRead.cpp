@@ -75,16 +75,17 @@ class SvgReader {
          ">: " + problem);
   }
 
-  void Parse(Parsed* out) {
+  void Parse(Parsed* out, bool keepWhitespace) {
     ids_.clear();
     // Entity and character references are kept as written (no escapes on reading, none
     // on writing), so that a DOCTYPE's entities come back as they were; so are line ends.
     // Parsed in place, so that the tree's names and values point into a copy of the text
     // at the same offsets (MeshSources).
     out->buffer = text_;
-    pugi::xml_parse_result result = out->xml.load_buffer_inplace(
-        out->buffer.data(), out->buffer.size(),
-        (pugi::parse_full | pugi::parse_ws_pcdata) & ~pugi::parse_escapes & ~pugi::parse_eol);
+    unsigned options = pugi::parse_full & ~pugi::parse_escapes & ~pugi::parse_eol;
+    pugi::xml_parse_result result =
+        out->xml.load_buffer_inplace(out->buffer.data(), out->buffer.size(),
+                                     keepWhitespace ? options | pugi::parse_ws_pcdata : options);
     if (!result)
       Fail(LineColumn(text_, size_t(result.offset)) + ": malformed XML: " + result.description());
     pugi::xml_node root = out->xml.document_element();
@@ -92,6 +93,11 @@ class SvgReader {
     styles_ = StyleSheet(root);
     IndexIds(root);
     std::vector<PaintUse> uses = Walk(root, ReadPage(root, &out->doc));
+    // Measuring shapes draws a copy of the tree, whose text must keep its spaces.
+    if (!keepWhitespace && std::any_of(uses.begin(), uses.end(), [&](const PaintUse& use) {
+          return InBoundingBoxUnits(Chain(use.gradient));
+        }))
+      return Parse(out, true);
     std::map<pugi::xml_node_struct*, Affine> boxes = BoundingBoxes(out->xml, uses);
     for (const PaintUse& use : uses) {
       auto box = boxes.find(use.shape.internal_object());
@@ -576,7 +582,9 @@ class SvgReader {
 
 }  // namespace
 
-void ParseSvg(const SvgSource& source, Parsed* out) { SvgReader(source).Parse(out); }
+void ParseSvg(const SvgSource& source, Parsed* out, bool keepWhitespace) {
+  SvgReader(source).Parse(out, keepWhitespace);
+}
 
 PatchGrid MeshPatches(const SvgSource& source, const pugi::xml_node& rows) {
   return SvgReader(source).Patches(rows);
@@ -684,7 +692,7 @@ std::vector<MeshSource> MeshSources(const SvgSource& source, const Parsed& parse
 SvgDocument ReadSvg(std::string text, const std::string& sourceName) {
   auto source = std::make_shared<SvgSource>(SvgSource{std::move(text), sourceName});
   Parsed parsed;
-  ParseSvg(*source, &parsed);
+  ParseSvg(*source, &parsed, /*keepWhitespace=*/false);
   SvgDocument result;
   result.doc = std::move(parsed.doc);
   for (const Binding& binding : parsed.bindings) {

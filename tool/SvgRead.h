@@ -89,8 +89,10 @@ struct PatchStop {
 using PatchGrid = std::vector<std::vector<std::vector<PatchStop>>>;
 
 // Parses the file; throws ToolError (status 3) naming the line and column of what it
-// cannot read. Line ends are kept as written.
-void ParseSvg(const SvgSource& source, Parsed* out);
+// cannot read. Line ends are kept as written. Text of nothing but whitespace is kept
+// only for a tree that is written out again (keepWhitespace): a tree only read is much
+// smaller without it.
+void ParseSvg(const SvgSource& source, Parsed* out, bool keepWhitespace = true);
 
 // Where the meshes stand in the file's text, from its tree (their `original` meshes are
 // left to the caller). When the places are needed and not known (the tree was not parsed

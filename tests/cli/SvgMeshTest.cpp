@@ -240,6 +240,20 @@ TEST(SvgMesh, ObjectBoundingBoxUnitsScaleToTheShapesGeometry) {
   }
 }
 
+TEST(SvgMesh, ObjectBoundingBoxUnitsOnTextMeasureItsSpaces) {
+  // A space of nothing but whitespace between two runs widens the text's box.
+  auto width = [](const char* between) {
+    SvgDocument svg = ReadSvg(
+        InBoundingBoxUnits(std::string(R"~(<text x="30" y="60" font-size="10" fill="url(#m)">)~") +
+                           "<tspan>ab</tspan>" + between + "<tspan>cd</tspan></text>"),
+        "text.svg");
+    const simhost::Mesh& mesh = svg.doc.art[0].mesh;
+    return std::hypot(mesh.At(1, 0).anchor.h - mesh.At(0, 0).anchor.h,
+                      mesh.At(1, 0).anchor.v - mesh.At(0, 0).anchor.v);
+  };
+  EXPECT_GT(width("   "), width("") + 1);
+}
+
 TEST(SvgMesh, ObjectBoundingBoxUnitsOnAShapeWithNoAreaAreRefused) {
   const char* const shapes[] = {
       R"~(<path id="flat" d="M 0,5 H 10" fill="url(#m)"/>)~",
