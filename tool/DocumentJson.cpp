@@ -1,5 +1,6 @@
 #include "DocumentJson.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -29,22 +30,48 @@ uint32_t Bits(HostColorField field) {
   return bits;
 }
 
+// Where a value stands in the document ("art[0].mesh.ni"), spelled out only for a message:
+// reading a big mesh makes no text for the places of values that are fine. A path points
+// at the one it extends, so it lives no longer than that one.
+class Path {
+ public:
+  Path() = default;  // the document itself
+  Path operator/(const char* key) const& { return Path(this, key, 0); }
+  Path operator[](size_t index) const& { return Path(this, nullptr, index); }
+  // Not from a temporary, which would be gone before the path is spelled out.
+  Path operator/(const char* key) const&& = delete;
+  Path operator[](size_t index) const&& = delete;
+  std::string Text() const {
+    if (!parent_) return "document";
+    std::string text = parent_->parent_ ? parent_->Text() : "";
+    if (key_) return text + (text.empty() ? "" : ".") + key_;
+    return text + "[" + std::to_string(index_) + "]";
+  }
+
+ private:
+  Path(const Path* parent, const char* key, size_t index)
+      : parent_(parent), key_(key), index_(index) {}
+  const Path* parent_ = nullptr;
+  const char* key_ = nullptr;
+  size_t index_ = 0;
+};
+
 // Reading: every problem names the path of the value.
 class Reader {
  public:
   explicit Reader(std::string source) : source_(std::move(source)) {}
 
-  [[noreturn]] void Fail(const std::string& path, const std::string& problem) const {
-    throw ToolError(kExitBadDocument, source_ + ": " + path + ": " + problem);
+  [[noreturn]] void Fail(const Path& path, const std::string& problem) const {
+    throw ToolError(kExitBadDocument, source_ + ": " + path.Text() + ": " + problem);
   }
 
-  const json& Member(const json& object, const std::string& path, const char* key) const {
+  const json& Member(const json& object, const Path& path, const char* key) const {
     auto it = object.find(key);
     if (it == object.end()) Fail(path, std::string("missing \"") + key + "\"");
     return *it;
   }
 
-  void OnlyKeys(const json& object, const std::string& path,
+  void OnlyKeys(const json& object, const Path& path,
                 std::initializer_list<const char*> keys) const {
     if (!object.is_object()) Fail(path, "expected an object");
     for (auto it = object.begin(); it != object.end(); ++it) {
@@ -54,7 +81,7 @@ class Reader {
     }
   }
 
-  HostReal Real(const json& value, const std::string& path) const {
+  HostReal Real(const json& value, const Path& path) const {
     if (!value.is_number()) Fail(path, "expected a number");
     double number = value.get<double>();
     if (!std::isfinite(number)) Fail(path, "the number is not finite");
@@ -63,7 +90,7 @@ class Reader {
     return HostReal(number);
   }
 
-  int64_t Integer(const json& value, const std::string& path, int64_t lo, int64_t hi) const {
+  int64_t Integer(const json& value, const Path& path, int64_t lo, int64_t hi) const {
     if (!value.is_number_integer()) Fail(path, "expected a whole number");
     bool huge = value.is_number_unsigned() && value.get<uint64_t>() > uint64_t(INT64_MAX);
     int64_t number = huge ? 0 : value.get<int64_t>();
@@ -73,112 +100,111 @@ class Reader {
     return number;
   }
 
-  bool Bool(const json& value, const std::string& path) const {
+  bool Bool(const json& value, const Path& path) const {
     if (!value.is_boolean()) Fail(path, "expected true or false");
     return value.get<bool>();
   }
 
-  std::vector<HostReal> Reals(const json& value, const std::string& path, size_t count,
-                              const char* what) const {
+  template <size_t count>
+  std::array<HostReal, count> Reals(const json& value, const Path& path, const char* what) const {
     if (!value.is_array() || value.size() != count) Fail(path, std::string("expected ") + what);
-    std::vector<HostReal> reals;
-    for (size_t n = 0; n < count; ++n)
-      reals.push_back(Real(value[n], path + "[" + std::to_string(n) + "]"));
+    std::array<HostReal, count> reals;
+    for (size_t n = 0; n < count; ++n) reals[n] = Real(value[n], path[n]);
     return reals;
   }
 
-  HostRealPoint Point(const json& value, const std::string& path) const {
-    std::vector<HostReal> xy = Reals(value, path, 2, "a point [x, y]");
+  HostRealPoint Point(const json& value, const Path& path) const {
+    std::array<HostReal, 2> xy = Reals<2>(value, path, "a point [x, y]");
     return {xy[0], xy[1]};
   }
 
   // A colour whose channels are one array under `key`, the only key besides "kind".
-  void Channels(const json& value, const std::string& path, const char* key, size_t count,
-                const char* what, HostColor* color) const {
+  template <size_t count>
+  void Channels(const json& value, const Path& path, const char* key, const char* what,
+                HostColor* color) const {
     OnlyKeys(value, path, {"kind", key});
-    std::vector<HostReal> channels = Reals(Member(value, path, key), path + "." + key, count, what);
+    std::array<HostReal, count> channels = Reals<count>(Member(value, path, key), path / key, what);
     for (size_t n = 0; n < count; ++n) color->c[n].value = channels[n];
   }
 
-  HostColor Color(const json& value, const std::string& path) const {
+  HostColor Color(const json& value, const Path& path) const {
     HostColor color{};
     if (!value.is_object()) Fail(path, "expected a colour object");
     const json& kind = Member(value, path, "kind");
     if (kind.is_number()) {
       OnlyKeys(value, path, {"kind", "raw"});
-      color.kind = int32_t(Integer(kind, path + ".kind", INT32_MIN, INT32_MAX));
+      color.kind = int32_t(Integer(kind, path / "kind", INT32_MIN, INT32_MAX));
       const json& raw = Member(value, path, "raw");
-      if (!raw.is_array() || raw.size() != 4) Fail(path + ".raw", "expected four 32-bit fields");
+      const Path rawPath = path / "raw";
+      if (!raw.is_array() || raw.size() != 4) Fail(rawPath, "expected four 32-bit fields");
       for (size_t n = 0; n < 4; ++n) {
-        uint32_t bits = uint32_t(Integer(raw[n], path + ".raw[" + std::to_string(n) + "]", 0,
-                                         std::numeric_limits<uint32_t>::max()));
+        uint32_t bits =
+            uint32_t(Integer(raw[n], rawPath[n], 0, std::numeric_limits<uint32_t>::max()));
         std::memcpy(&color.c[n], &bits, 4);
       }
       return color;
     }
-    if (!kind.is_string()) Fail(path + ".kind", "expected a colour kind");
+    if (!kind.is_string()) Fail(path / "kind", "expected a colour kind");
     std::string name = kind.get<std::string>();
     if (name == "gray") {
       OnlyKeys(value, path, {"kind", "gray"});
       color.kind = kHostColorGray;
-      color.c[0].value = Real(Member(value, path, "gray"), path + ".gray");
+      color.c[0].value = Real(Member(value, path, "gray"), path / "gray");
     } else if (name == "process") {
-      Channels(value, path, "cmyk", 4, "[cyan, magenta, yellow, black]", &color);
+      Channels<4>(value, path, "cmyk", "[cyan, magenta, yellow, black]", &color);
       color.kind = kHostColorProcess;
     } else if (name == "custom") {
       OnlyKeys(value, path, {"kind", "ref", "tint"});
       color.kind = kHostColorCustom;
       color.c[0].ref =
-          int32_t(Integer(Member(value, path, "ref"), path + ".ref", INT32_MIN, INT32_MAX));
-      color.c[1].value = Real(Member(value, path, "tint"), path + ".tint");
+          int32_t(Integer(Member(value, path, "ref"), path / "ref", INT32_MIN, INT32_MAX));
+      color.c[1].value = Real(Member(value, path, "tint"), path / "tint");
     } else if (name == "rgb") {
-      Channels(value, path, "rgb", 3, "[red, green, blue]", &color);
+      Channels<3>(value, path, "rgb", "[red, green, blue]", &color);
       color.kind = kHostColorRGB;
     } else {
-      Fail(path + ".kind", "unknown colour kind \"" + name +
-                               "\" (gray, process, custom, rgb, or a number with \"raw\")");
+      Fail(path / "kind", "unknown colour kind \"" + name +
+                              "\" (gray, process, custom, rgb, or a number with \"raw\")");
     }
     return color;
   }
 
-  MeshVertex Vertex(const json& value, const std::string& path) const {
+  MeshVertex Vertex(const json& value, const Path& path) const {
     OnlyKeys(value, path, {"anchor", "color", "tangents", "smooth"});
     MeshVertex vertex;
-    vertex.anchor = Point(Member(value, path, "anchor"), path + ".anchor");
-    vertex.color = Color(Member(value, path, "color"), path + ".color");
+    vertex.anchor = Point(Member(value, path, "anchor"), path / "anchor");
+    vertex.color = Color(Member(value, path, "color"), path / "color");
     const json& tangents = Member(value, path, "tangents");
     const json& smooth = Member(value, path, "smooth");
-    OnlyKeys(tangents, path + ".tangents", {"i-", "i+", "j-", "j+"});
-    OnlyKeys(smooth, path + ".smooth", {"i-", "i+", "j-", "j+"});
+    OnlyKeys(tangents, path / "tangents", {"i-", "i+", "j-", "j+"});
+    OnlyKeys(smooth, path / "smooth", {"i-", "i+", "j-", "j+"});
+    const Path tangentsPath = path / "tangents", smoothPath = path / "smooth";
     for (int slot = 0; slot < 4; ++slot) {
-      std::string key = kSlotKeys[slot];
-      vertex.tangent[slot] =
-          Point(Member(tangents, path + ".tangents", kSlotKeys[slot]), path + ".tangents." + key);
-      vertex.smooth[slot] =
-          Bool(Member(smooth, path + ".smooth", kSlotKeys[slot]), path + ".smooth." + key);
+      const char* key = kSlotKeys[slot];
+      vertex.tangent[slot] = Point(Member(tangents, tangentsPath, key), tangentsPath / key);
+      vertex.smooth[slot] = Bool(Member(smooth, smoothPath, key), smoothPath / key);
     }
     return vertex;
   }
 
   // The mesh of art object `artIndex`; its vertices were read while the text was parsed.
-  Mesh MeshOf(const json& value, const std::string& path, std::vector<MeshVertex>* read) const {
+  Mesh MeshOf(const json& value, const Path& path, std::vector<MeshVertex>* read) const {
     OnlyKeys(value, path, {"ni", "nj", "vertices"});
     Mesh mesh;
-    mesh.ni = int32_t(Integer(Member(value, path, "ni"), path + ".ni", 1, kMaxPatchesPerSide));
-    mesh.nj = int32_t(Integer(Member(value, path, "nj"), path + ".nj", 1, kMaxPatchesPerSide));
+    mesh.ni = int32_t(Integer(Member(value, path, "ni"), path / "ni", 1, kMaxPatchesPerSide));
+    mesh.nj = int32_t(Integer(Member(value, path, "nj"), path / "nj", 1, kMaxPatchesPerSide));
     const json& vertices = Member(value, path, "vertices");
-    if (!vertices.is_array()) Fail(path + ".vertices", "expected an array of vertices");
+    if (!vertices.is_array()) Fail(path / "vertices", "expected an array of vertices");
     size_t expected = size_t(mesh.ni + 1) * size_t(mesh.nj + 1);
     if (read->size() != expected)
-      Fail(path + ".vertices", std::to_string(read->size()) + " vertices, but " +
-                                   std::to_string(mesh.ni) + " x " + std::to_string(mesh.nj) +
-                                   " patches need " + std::to_string(expected));
+      Fail(path / "vertices", std::to_string(read->size()) + " vertices, but " +
+                                  std::to_string(mesh.ni) + " x " + std::to_string(mesh.nj) +
+                                  " patches need " + std::to_string(expected));
     mesh.vertices = std::move(*read);
     return mesh;
   }
 
-  ArtObject Art(const json& value, const std::string& path,
-                std::vector<MeshVertex>* vertices) const {
+  ArtObject Art(const json& value, const Path& path, std::vector<MeshVertex>* vertices) const {
     if (!value.is_object()) Fail(path, "expected an art object");
     ArtObject art;
     const json& type = Member(value, path, "type");
@@ -186,52 +212,55 @@ class Reader {
     if (typeName == "mesh") {
       OnlyKeys(value, path, {"type", "id", "selected", "opacity", "blendMode", "mesh"});
       art.type = kHostArtTypeMesh;
-      art.mesh = MeshOf(Member(value, path, "mesh"), path + ".mesh", vertices);
+      art.mesh = MeshOf(Member(value, path, "mesh"), path / "mesh", vertices);
     } else if (typeName == "other") {
       OnlyKeys(value, path, {"type", "id", "selected", "opacity", "blendMode", "bounds"});
       art.type = kHostArtTypeOther;
-      std::vector<HostReal> b = Reals(Member(value, path, "bounds"), path + ".bounds", 4,
-                                      "bounds [left, top, right, bottom]");
+      std::array<HostReal, 4> b = Reals<4>(Member(value, path, "bounds"), path / "bounds",
+                                           "bounds [left, top, right, bottom]");
       art.otherBounds = {b[0], b[1], b[2], b[3]};
     } else {
-      Fail(path + ".type", "expected \"mesh\" or \"other\"");
+      Fail(path / "type", "expected \"mesh\" or \"other\"");
     }
     if (value.contains("id")) {
-      if (!value["id"].is_string()) Fail(path + ".id", "expected a string");
+      if (!value["id"].is_string()) Fail(path / "id", "expected a string");
       art.id = value["id"].get<std::string>();
     }
-    art.selected = Bool(Member(value, path, "selected"), path + ".selected");
-    art.opacity = Real(Member(value, path, "opacity"), path + ".opacity");
-    if (art.opacity < 0 || art.opacity > 1) Fail(path + ".opacity", "expected 0 to 1");
-    art.blendMode = int32_t(Integer(Member(value, path, "blendMode"), path + ".blendMode", 0, 15));
+    art.selected = Bool(Member(value, path, "selected"), path / "selected");
+    art.opacity = Real(Member(value, path, "opacity"), path / "opacity");
+    if (art.opacity < 0 || art.opacity > 1) Fail(path / "opacity", "expected 0 to 1");
+    art.blendMode = int32_t(Integer(Member(value, path, "blendMode"), path / "blendMode", 0, 15));
     return art;
   }
 
   // `vertices` holds, by art object, the vertices read while the text was parsed.
   Document Read(const json& root, std::vector<std::vector<MeshVertex>>* vertices) const {
-    OnlyKeys(root, "document", {"format", "version", "page", "customColors", "view", "art"});
+    const Path document;
+    OnlyKeys(root, document, {"format", "version", "page", "customColors", "view", "art"});
     if (root.contains("format") && root["format"] != kFormatName)
-      Fail("format", std::string("expected \"") + kFormatName + "\"");
+      Fail(document / "format", std::string("expected \"") + kFormatName + "\"");
     if (root.contains("version") && root["version"] != kFormatVersion)
-      Fail("version", "this tool reads version " + std::to_string(kFormatVersion));
+      Fail(document / "version", "this tool reads version " + std::to_string(kFormatVersion));
     Document doc;
-    const json& page = Member(root, "document", "page");
-    OnlyKeys(page, "page", {"width", "height"});
-    doc.width = Real(Member(page, "page", "width"), "page.width");
-    doc.height = Real(Member(page, "page", "height"), "page.height");
-    if (!(doc.width > 0 && doc.height > 0)) Fail("page", "width and height must be positive");
+    const Path pagePath = document / "page";
+    const json& page = Member(root, document, "page");
+    OnlyKeys(page, pagePath, {"width", "height"});
+    doc.width = Real(Member(page, pagePath, "width"), pagePath / "width");
+    doc.height = Real(Member(page, pagePath, "height"), pagePath / "height");
+    if (!(doc.width > 0 && doc.height > 0)) Fail(pagePath, "width and height must be positive");
     if (root.contains("customColors")) {
+      const Path colorsPath = document / "customColors";
       const json& colors = root["customColors"];
-      if (!colors.is_array()) Fail("customColors", "expected an array");
+      if (!colors.is_array()) Fail(colorsPath, "expected an array");
       for (size_t n = 0; n < colors.size(); ++n) {
-        std::string path = "customColors[" + std::to_string(n) + "]";
+        const Path path = colorsPath[n];
         OnlyKeys(colors[n], path, {"name", "rgb"});
         simhost::CustomColor custom;
         const json& name = Member(colors[n], path, "name");
-        if (!name.is_string()) Fail(path + ".name", "expected a string");
+        if (!name.is_string()) Fail(path / "name", "expected a string");
         custom.name = name.get<std::string>();
-        std::vector<HostReal> rgb =
-            Reals(Member(colors[n], path, "rgb"), path + ".rgb", 3, "[red, green, blue]");
+        std::array<HostReal, 3> rgb =
+            Reals<3>(Member(colors[n], path, "rgb"), path / "rgb", "[red, green, blue]");
         custom.red = rgb[0];
         custom.green = rgb[1];
         custom.blue = rgb[2];
@@ -239,15 +268,17 @@ class Reader {
       }
     }
     if (root.contains("view")) {
-      OnlyKeys(root["view"], "view", {"zoom", "topLeft"});
-      doc.view.zoom = Real(Member(root["view"], "view", "zoom"), "view.zoom");
-      doc.view.topLeft = Point(Member(root["view"], "view", "topLeft"), "view.topLeft");
+      const Path view = document / "view";
+      OnlyKeys(root["view"], view, {"zoom", "topLeft"});
+      doc.view.zoom = Real(Member(root["view"], view, "zoom"), view / "zoom");
+      doc.view.topLeft = Point(Member(root["view"], view, "topLeft"), view / "topLeft");
     }
-    const json& art = Member(root, "document", "art");
-    if (!art.is_array()) Fail("art", "expected an array of art objects");
+    const Path artPath = document / "art";
+    const json& art = Member(root, document, "art");
+    if (!art.is_array()) Fail(artPath, "expected an array of art objects");
     vertices->resize(art.size());
     for (size_t n = 0; n < art.size(); ++n)
-      doc.art.push_back(Art(art[n], "art[" + std::to_string(n) + "]", &(*vertices)[n]));
+      doc.art.push_back(Art(art[n], artPath[n], &(*vertices)[n]));
     return doc;
   }
 
@@ -558,9 +589,9 @@ class DocumentBuilder : public JsonBuilder {
   }
   void Element(json&& element, const std::vector<Level>& open) override {
     std::vector<MeshVertex>& vertices = Of(open);
-    vertices.push_back(reader_.Vertex(element, "art[" + std::to_string(open[1].value->size() - 1) +
-                                                   "].mesh.vertices[" +
-                                                   std::to_string(vertices.size()) + "]"));
+    const Path document, art = document / "art", object = art[open[1].value->size() - 1],
+                         mesh = object / "mesh", list = mesh / "vertices";
+    vertices.push_back(reader_.Vertex(element, list[vertices.size()]));
   }
 
  private:
@@ -591,33 +622,39 @@ Document ReadDocumentJson(const std::string& text, const std::string& source) {
 }
 
 void CheckFinite(const Document& doc) {
-  auto check = [](double value, const std::string& path) {
+  auto check = [](double value, const Path& path) {
     if (!std::isfinite(value))
-      throw ToolError(kExitOutput, path + " is not a finite number, which the file cannot hold");
+      throw ToolError(kExitOutput,
+                      path.Text() + " is not a finite number, which the file cannot hold");
   };
-  check(doc.width, "page.width");
-  check(doc.height, "page.height");
-  check(doc.view.zoom, "view.zoom");
-  check(doc.view.topLeft.h, "view.topLeft");
-  check(doc.view.topLeft.v, "view.topLeft");
-  for (size_t n = 0; n < doc.customColors.size(); ++n)
+  const Path document, page = document / "page", view = document / "view";
+  check(doc.width, page / "width");
+  check(doc.height, page / "height");
+  check(doc.view.zoom, view / "zoom");
+  check(doc.view.topLeft.h, view / "topLeft");
+  check(doc.view.topLeft.v, view / "topLeft");
+  const Path colors = document / "customColors";
+  for (size_t n = 0; n < doc.customColors.size(); ++n) {
+    const Path color = colors[n];
     for (HostReal channel :
          {doc.customColors[n].red, doc.customColors[n].green, doc.customColors[n].blue})
-      check(channel, "customColors[" + std::to_string(n) + "].rgb");
+      check(channel, color / "rgb");
+  }
+  const Path artPath = document / "art";
   for (size_t n = 0; n < doc.art.size(); ++n) {
     const ArtObject& art = doc.art[n];
-    std::string path = "art[" + std::to_string(n) + "]";
-    check(art.opacity, path + ".opacity");
+    const Path path = artPath[n], mesh = path / "mesh", vertices = mesh / "vertices";
+    check(art.opacity, path / "opacity");
     const HostRealRect& b = art.otherBounds;
-    for (HostReal side : {b.left, b.top, b.right, b.bottom}) check(side, path + ".bounds");
+    for (HostReal side : {b.left, b.top, b.right, b.bottom}) check(side, path / "bounds");
     for (size_t v = 0; v < art.mesh.vertices.size(); ++v) {
       const MeshVertex& vertex = art.mesh.vertices[v];
-      std::string at = path + ".mesh.vertices[" + std::to_string(v) + "]";
-      check(vertex.anchor.h, at + ".anchor");
-      check(vertex.anchor.v, at + ".anchor");
+      const Path at = vertices[v];
+      check(vertex.anchor.h, at / "anchor");
+      check(vertex.anchor.v, at / "anchor");
       for (const HostRealPoint& tangent : vertex.tangent) {
-        check(tangent.h, at + ".tangents");
-        check(tangent.v, at + ".tangents");
+        check(tangent.h, at / "tangents");
+        check(tangent.v, at / "tangents");
       }
     }
   }
