@@ -11,6 +11,16 @@
 #include "ToolError.h"
 
 namespace quibtool {
+
+void ClipToPixels(cairo_t* cr, const PixelBox& box) {
+  // The path keeps device coordinates; the matrix comes back before the clip.
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_rectangle(cr, box.left, box.top, box.right - box.left, box.bottom - box.top);
+  cairo_restore(cr);
+  cairo_clip(cr);
+}
+
 namespace {
 
 struct BlendMode {
@@ -51,6 +61,14 @@ struct Point {
 Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
 Point operator*(double k, Point a) { return {k * a.x, k * a.y}; }
 Point At(const HostRealPoint& p) { return {p.h, p.v}; }
+
+struct Box {
+  double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+  void Add(Point p) {
+    left = std::min(left, p.x), right = std::max(right, p.x);
+    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+  }
+};
 
 // The 16 control points of a patch as a tensor-product Bezier surface: p[u][v], u along
 // i and v along j; the inner four are those that make it the same surface as the Coons
@@ -109,28 +127,72 @@ TensorPatch Piece(const TensorPatch& t, double u0, double u1, double v0, double 
   return piece;
 }
 
-// One patch: corners in cairo's order (side 0 runs along i, side 1 along j, and back),
-// with its inner control points, and the colours of its four corners.
-void AddPatch(cairo_pattern_t* pattern, const TensorPatch& t,
-              const std::array<std::array<double, 3>, 4>& colors) {
-  const auto& p = t.p;
-  cairo_mesh_pattern_begin_patch(pattern);
-  cairo_mesh_pattern_move_to(pattern, p[0][0].x, p[0][0].y);
-  cairo_mesh_pattern_curve_to(pattern, p[1][0].x, p[1][0].y, p[2][0].x, p[2][0].y, p[3][0].x,
-                              p[3][0].y);
-  cairo_mesh_pattern_curve_to(pattern, p[3][1].x, p[3][1].y, p[3][2].x, p[3][2].y, p[3][3].x,
-                              p[3][3].y);
-  cairo_mesh_pattern_curve_to(pattern, p[2][3].x, p[2][3].y, p[1][3].x, p[1][3].y, p[0][3].x,
-                              p[0][3].y);
-  cairo_mesh_pattern_curve_to(pattern, p[0][2].x, p[0][2].y, p[0][1].x, p[0][1].y, p[0][0].x,
-                              p[0][0].y);
-  const Point inner[4] = {p[1][1], p[2][1], p[2][2], p[1][2]};
-  for (unsigned n = 0; n < 4; ++n) {
-    cairo_mesh_pattern_set_control_point(pattern, n, inner[n].x, inner[n].y);
-    cairo_mesh_pattern_set_corner_color_rgb(pattern, n, colors[n][0], colors[n][1], colors[n][2]);
+// Patches handed to cairo a few hundred at a time and painted in order onto the target
+// of `cr`, whose user space is artwork coordinates: a mesh of any size costs memory for
+// one batch only. Each batch is painted within the box of its control points (a patch
+// lies in the hull of its 16), so that cairo's work follows the patches' area.
+class PatchPainter {
+ public:
+  explicit PatchPainter(cairo_t* cr) : cr_(cr) {}
+  PatchPainter(const PatchPainter&) = delete;
+  PatchPainter& operator=(const PatchPainter&) = delete;
+
+  // One patch: corners in cairo's order (side 0 runs along i, side 1 along j, and back),
+  // with its inner control points, and the colours of its four corners.
+  void Add(const TensorPatch& t, const std::array<std::array<double, 3>, 4>& colors) {
+    if (!pattern_) pattern_.reset(cairo_pattern_create_mesh());
+    cairo_pattern_t* pattern = pattern_.get();
+    const auto& p = t.p;
+    cairo_mesh_pattern_begin_patch(pattern);
+    cairo_mesh_pattern_move_to(pattern, p[0][0].x, p[0][0].y);
+    cairo_mesh_pattern_curve_to(pattern, p[1][0].x, p[1][0].y, p[2][0].x, p[2][0].y, p[3][0].x,
+                                p[3][0].y);
+    cairo_mesh_pattern_curve_to(pattern, p[3][1].x, p[3][1].y, p[3][2].x, p[3][2].y, p[3][3].x,
+                                p[3][3].y);
+    cairo_mesh_pattern_curve_to(pattern, p[2][3].x, p[2][3].y, p[1][3].x, p[1][3].y, p[0][3].x,
+                                p[0][3].y);
+    cairo_mesh_pattern_curve_to(pattern, p[0][2].x, p[0][2].y, p[0][1].x, p[0][1].y, p[0][0].x,
+                                p[0][0].y);
+    const Point inner[4] = {p[1][1], p[2][1], p[2][2], p[1][2]};
+    for (unsigned n = 0; n < 4; ++n) {
+      cairo_mesh_pattern_set_control_point(pattern, n, inner[n].x, inner[n].y);
+      cairo_mesh_pattern_set_corner_color_rgb(pattern, n, colors[n][0], colors[n][1], colors[n][2]);
+    }
+    cairo_mesh_pattern_end_patch(pattern);
+    for (const auto& row : p)
+      for (const Point& q : row) box_.Add(q);
+    if (++count_ == kBatch) Flush();
   }
-  cairo_mesh_pattern_end_patch(pattern);
-}
+
+  void Flush() {
+    if (!pattern_) return;
+    // The box in whole device pixels: a clip edge through a pixel would fade it.
+    Box device;
+    for (Point corner : {Point{box_.left, box_.top}, Point{box_.right, box_.top},
+                         Point{box_.left, box_.bottom}, Point{box_.right, box_.bottom}}) {
+      cairo_user_to_device(cr_, &corner.x, &corner.y);
+      device.Add(corner);
+    }
+    auto whole = [](double v) { return int(std::clamp(v, -1e9, 1e9)); };
+    cairo_save(cr_);
+    ClipToPixels(cr_, {whole(std::floor(device.left)), whole(std::floor(device.top)),
+                       whole(std::ceil(device.right)), whole(std::ceil(device.bottom))});
+    cairo_set_source(cr_, pattern_.get());
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+    pattern_.reset();
+    box_ = Box{};
+    count_ = 0;
+  }
+
+ private:
+  static constexpr int kBatch = 256;
+  cairo_t* cr_;
+  std::unique_ptr<cairo_pattern_t, decltype(&cairo_pattern_destroy)> pattern_{
+      nullptr, cairo_pattern_destroy};
+  Box box_;
+  int count_ = 0;
+};
 
 double Distance(const HostRealPoint& a, const HostRealPoint& b) {
   return std::hypot(double(a.h) - b.h, double(a.v) - b.v);
@@ -170,33 +232,38 @@ std::array<double, 4> Hermite(double t) {
 
 constexpr int kBicubicCuts = 8;
 
-void AddBicubicPatches(cairo_pattern_t* pattern, const simhost::Mesh& mesh,
-                       const simhost::Document& doc) {
+// Slopes of each channel along one axis of the mesh (0: along i, across the columns; 1:
+// along j, down the rows), per unit of distance between vertices, by vertex.
+std::vector<std::array<double, 3>> AxisSlopes(const simhost::Mesh& mesh,
+                                              const std::vector<std::array<double, 3>>& rgb,
+                                              int axis) {
+  const int32_t lines = axis == 0 ? mesh.nj + 1 : mesh.ni + 1;
+  const int32_t length = axis == 0 ? mesh.ni + 1 : mesh.nj + 1;
+  auto index = [&](int32_t line, int32_t k) {
+    return axis == 0 ? size_t(k) * size_t(mesh.nj + 1) + size_t(line)
+                     : size_t(line) * size_t(mesh.nj + 1) + size_t(k);
+  };
+  std::vector<std::array<double, 3>> slopes(rgb.size());
+  std::vector<double> v(size_t(length), 0);
+  std::vector<HostRealPoint> p(size_t(length), HostRealPoint{});
+  for (size_t ch = 0; ch < 3; ++ch)
+    for (int32_t line = 0; line < lines; ++line) {
+      for (int32_t k = 0; k < length; ++k)
+        v[size_t(k)] = rgb[index(line, k)][ch], p[size_t(k)] = mesh.vertices[index(line, k)].anchor;
+      std::vector<double> s = LineSlopes(v, p);
+      for (int32_t k = 0; k < length; ++k) slopes[index(line, k)][ch] = s[size_t(k)];
+    }
+  return slopes;
+}
+
+void PaintBicubicPatches(PatchPainter* painter, const simhost::Mesh& mesh,
+                         const simhost::Document& doc) {
   const int32_t ni = mesh.ni, nj = mesh.nj;
   auto index = [&](int32_t i, int32_t j) { return size_t(i) * size_t(nj + 1) + size_t(j); };
   std::vector<std::array<double, 3>> rgb(mesh.vertices.size());
   for (size_t n = 0; n < rgb.size(); ++n) rgb[n] = DisplayRgb(mesh.vertices[n].color, doc);
-  // Slopes of each channel along j (down the rows) and along i (across the columns),
-  // per unit of distance between vertices.
-  std::vector<std::array<double, 3>> slopeJ(rgb.size()), slopeI(rgb.size());
-  for (int ch = 0; ch < 3; ++ch) {
-    for (int32_t i = 0; i <= ni; ++i) {
-      std::vector<double> v;
-      std::vector<HostRealPoint> p;
-      for (int32_t j = 0; j <= nj; ++j)
-        v.push_back(rgb[index(i, j)][size_t(ch)]), p.push_back(mesh.At(i, j).anchor);
-      std::vector<double> s = LineSlopes(v, p);
-      for (int32_t j = 0; j <= nj; ++j) slopeJ[index(i, j)][size_t(ch)] = s[size_t(j)];
-    }
-    for (int32_t j = 0; j <= nj; ++j) {
-      std::vector<double> v;
-      std::vector<HostRealPoint> p;
-      for (int32_t i = 0; i <= ni; ++i)
-        v.push_back(rgb[index(i, j)][size_t(ch)]), p.push_back(mesh.At(i, j).anchor);
-      std::vector<double> s = LineSlopes(v, p);
-      for (int32_t i = 0; i <= ni; ++i) slopeI[index(i, j)][size_t(ch)] = s[size_t(i)];
-    }
-  }
+  const std::vector<std::array<double, 3>> slopeI = AxisSlopes(mesh, rgb, 0);
+  const std::vector<std::array<double, 3>> slopeJ = AxisSlopes(mesh, rgb, 1);
   for (int32_t j = 0; j < nj; ++j) {
     for (int32_t i = 0; i < ni; ++i) {
       const size_t a = index(i, j), b = index(i, j + 1), c = index(i + 1, j),
@@ -230,8 +297,8 @@ void AddBicubicPatches(cairo_pattern_t* pattern, const simhost::Mesh& mesh,
         for (int l = 0; l < kBicubicCuts; ++l) {
           const double v0 = double(k) / kBicubicCuts, v1 = double(k + 1) / kBicubicCuts;
           const double u0 = double(l) / kBicubicCuts, u1 = double(l + 1) / kBicubicCuts;
-          AddPatch(pattern, Piece(whole, u0, u1, v0, v1),
-                   {color(v0, u0), color(v0, u1), color(v1, u1), color(v1, u0)});
+          painter->Add(Piece(whole, u0, u1, v0, v1),
+                       {color(v0, u0), color(v0, u1), color(v1, u1), color(v1, u0)});
         }
       }
     }
@@ -346,35 +413,68 @@ std::string RenderPng(const simhost::Document& doc, const RenderOptions& options
       cairo_stroke(cr.get());
       continue;
     }
-    PatternPtr pattern = MeshPattern(art.mesh, doc, MeshShading::kCoons);
-    if (!pattern) continue;
+    PixelBox box = MeshPixels(art.mesh, flip, surface.get());
+    if (box.Empty()) continue;
+    cairo_save(cr.get());
+    ClipToPixels(cr.get(), box);
+    cairo_push_group(cr.get());
+    PaintMesh(cr.get(), art.mesh, doc, MeshShading::kCoons);
+    cairo_pop_group_to_source(cr.get());
     cairo_set_operator(cr.get(), cairo_operator_t(BlendOperator(art.blendMode)));
-    cairo_set_source(cr.get(), pattern.get());
     cairo_paint_with_alpha(cr.get(), Unit(art.opacity));
+    cairo_restore(cr.get());
   }
   return PngBytes(surface.get());
 }
 
-PatternPtr MeshPattern(const simhost::Mesh& mesh, const simhost::Document& doc,
-                       MeshShading shading) {
-  PatternPtr pattern(nullptr, cairo_pattern_destroy);
-  if (mesh.ni < 1 || mesh.nj < 1 ||
-      mesh.vertices.size() != size_t(mesh.ni + 1) * size_t(mesh.nj + 1))
-    return pattern;
-  pattern.reset(cairo_pattern_create_mesh());
+namespace {
+
+bool Whole(const simhost::Mesh& mesh) {
+  return mesh.ni >= 1 && mesh.nj >= 1 &&
+         mesh.vertices.size() == size_t(mesh.ni + 1) * size_t(mesh.nj + 1);
+}
+
+}  // namespace
+
+void PaintMesh(cairo_t* cr, const simhost::Mesh& mesh, const simhost::Document& doc,
+               MeshShading shading) {
+  if (!Whole(mesh)) return;
+  PatchPainter painter(cr);
   if (shading == MeshShading::kBicubic) {
-    AddBicubicPatches(pattern.get(), mesh, doc);
-    return pattern;
+    PaintBicubicPatches(&painter, mesh, doc);
+  } else {
+    for (int32_t j = 0; j < mesh.nj; ++j)
+      for (int32_t i = 0; i < mesh.ni; ++i) {
+        std::array<std::array<double, 3>, 4> colors;
+        const simhost::MeshVertex* corner[4] = {&mesh.At(i, j), &mesh.At(i + 1, j),
+                                                &mesh.At(i + 1, j + 1), &mesh.At(i, j + 1)};
+        for (size_t n = 0; n < 4; ++n) colors[n] = DisplayRgb(corner[n]->color, doc);
+        painter.Add(PatchAt(mesh, i, j), colors);
+      }
   }
+  painter.Flush();
+}
+
+PixelBox MeshPixels(const simhost::Mesh& mesh, const cairo_matrix_t& toPixels,
+                    cairo_surface_t* page) {
+  PixelBox pixels;
+  if (!Whole(mesh)) return pixels;
+  Box box;
   for (int32_t j = 0; j < mesh.nj; ++j)
-    for (int32_t i = 0; i < mesh.ni; ++i) {
-      std::array<std::array<double, 3>, 4> colors;
-      const simhost::MeshVertex* corner[4] = {&mesh.At(i, j), &mesh.At(i + 1, j),
-                                              &mesh.At(i + 1, j + 1), &mesh.At(i, j + 1)};
-      for (size_t n = 0; n < 4; ++n) colors[n] = DisplayRgb(corner[n]->color, doc);
-      AddPatch(pattern.get(), PatchAt(mesh, i, j), colors);
-    }
-  return pattern;
+    for (int32_t i = 0; i < mesh.ni; ++i)
+      for (const auto& row : PatchAt(mesh, i, j).p)
+        for (Point p : row) {
+          cairo_matrix_transform_point(&toPixels, &p.x, &p.y);
+          box.Add(p);
+        }
+  // Whole pixels that hold the box, within the page.
+  const double width = cairo_image_surface_get_width(page);
+  const double height = cairo_image_surface_get_height(page);
+  pixels.left = int(std::clamp(std::floor(box.left), 0.0, width));
+  pixels.top = int(std::clamp(std::floor(box.top), 0.0, height));
+  pixels.right = int(std::clamp(std::ceil(box.right), 0.0, width));
+  pixels.bottom = int(std::clamp(std::ceil(box.bottom), 0.0, height));
+  return pixels;
 }
 
 std::string PngBytes(cairo_surface_t* surface) {

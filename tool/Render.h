@@ -29,12 +29,25 @@ std::string RenderPng(const simhost::Document& doc, const RenderOptions& options
 // surface).
 enum class MeshShading { kCoons, kBicubic };
 
-// The mesh as a cairo mesh pattern in artwork coordinates, patches in drawing order
-// (rows of j in order, each from low to high i, so later patches lie on top); null
-// when the mesh's vertex count does not match its patch counts.
-using PatternPtr = std::unique_ptr<cairo_pattern_t, decltype(&cairo_pattern_destroy)>;
-PatternPtr MeshPattern(const simhost::Mesh& mesh, const simhost::Document& doc,
-                       MeshShading shading);
+// Paints the mesh onto the target of `cr`, whose user space is artwork coordinates: its
+// patches in drawing order (rows of j in order, each from low to high i, so later
+// patches lie on top), with cr's operator. Memory stays small and time follows the
+// patches' area however many there are. A mesh whose vertex count does not match its
+// patch counts paints nothing.
+void PaintMesh(cairo_t* cr, const simhost::Mesh& mesh, const simhost::Document& doc,
+               MeshShading shading);
+
+// A box of whole pixels, right and bottom excluded.
+struct PixelBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool Empty() const { return right <= left || bottom <= top; }
+};
+// The pixels of the page a mesh can paint: the box of its patches' control points,
+// within the page.
+PixelBox MeshPixels(const simhost::Mesh& mesh, const cairo_matrix_t& toPixels,
+                    cairo_surface_t* page);
+// Narrows cr's clip to the box, given in device pixels.
+void ClipToPixels(cairo_t* cr, const PixelBox& box);
 
 using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 using ContextPtr = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;

@@ -2,6 +2,7 @@
 // on a white page.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "Render.h"
@@ -10,6 +11,12 @@
 namespace quibtool {
 
 struct SvgSource;
+struct SvgDrawing;
+struct Parsed;
+
+// What a picture needs of an SVG, taken from the file as it is read (the parse itself is
+// not kept: it holds every mesh).
+std::shared_ptr<const SvgDrawing> TakeDrawing(const Parsed& parsed);
 
 // The picture as PNG file bytes. For a document read from an SVG, the drawing as it is
 // written back: librsvg draws everything that is not a mesh, in paint order, and each

@@ -12,6 +12,7 @@
 #include "DocumentJson.h"
 #include "Librsvg.h"
 #include "SvgMesh.h"
+#include "SvgPicture.h"
 #include "ToolError.h"
 
 namespace quibtool {
@@ -93,10 +94,12 @@ class SvgReader {
     styles_ = StyleSheet(root);
     IndexIds(root);
     std::vector<PaintUse> uses = Walk(root, ReadPage(root, &out->doc));
-    // Measuring shapes draws a copy of the tree, whose text must keep its spaces.
-    if (!keepWhitespace && std::any_of(uses.begin(), uses.end(), [&](const PaintUse& use) {
-          return InBoundingBoxUnits(Chain(use.gradient));
-        }))
+    // Measuring shapes and the picture (SvgPicture.h) draw a copy of the tree, whose text
+    // must keep its spaces.
+    if (!keepWhitespace &&
+        (hasText_ || std::any_of(uses.begin(), uses.end(), [&](const PaintUse& use) {
+           return InBoundingBoxUnits(Chain(use.gradient));
+         })))
       return Parse(out, true);
     std::map<pugi::xml_node_struct*, Affine> boxes = BoundingBoxes(out->xml, uses);
     for (const PaintUse& use : uses) {
@@ -107,12 +110,16 @@ class SvgReader {
   }
 
  private:
+  // The ids, and whether the drawing has text.
   void IndexIds(const pugi::xml_node& root) {
+    hasText_ = false;
     std::vector<pugi::xml_node> pending{root};
     while (!pending.empty()) {
       pugi::xml_node node = pending.back();
       pending.pop_back();
       if (const char* id = node.attribute("id").value(); *id) ids_.emplace(id, node);
+      const char* colon = std::strchr(node.name(), ':');
+      hasText_ = hasText_ || std::strcmp(colon ? colon + 1 : node.name(), "text") == 0;
       for (pugi::xml_node child : node.children())
         if (child.type() == pugi::node_element) pending.push_back(child);
     }
@@ -578,6 +585,7 @@ class SvgReader {
   std::map<std::string, pugi::xml_node> ids_;
   StyleSheet styles_;
   std::array<double, 4> rootBox_{};  // the root's viewBox: x, y, width, height
+  bool hasText_ = false;
 };
 
 }  // namespace
@@ -693,6 +701,7 @@ SvgDocument ReadSvg(std::string text, const std::string& sourceName) {
   auto source = std::make_shared<SvgSource>(SvgSource{std::move(text), sourceName});
   Parsed parsed;
   ParseSvg(*source, &parsed, /*keepWhitespace=*/false);
+  source->drawing = TakeDrawing(parsed);
   SvgDocument result;
   result.doc = std::move(parsed.doc);
   for (const Binding& binding : parsed.bindings) {

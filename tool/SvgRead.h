@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <pugixml.hpp>
 #include <set>
 #include <string>
@@ -49,6 +50,8 @@ struct MeshSource {
   std::vector<StopSpots> stops;  // rows in order, each patch's stops in order; with ownRows
 };
 
+struct SvgDrawing;  // what a picture needs of the file (SvgPicture.h)
+
 struct SvgSource {
   std::string text;
   std::string name;
@@ -56,6 +59,8 @@ struct SvgSource {
   // are not known (a file in another encoding than UTF-8), and then a write parses the
   // file again.
   std::vector<MeshSource> meshes = {};
+  // What a picture needs of the file, taken when it is read.
+  std::shared_ptr<const SvgDrawing> drawing = nullptr;
 };
 
 // One mesh gradient used as the fill or the stroke of one shape.
@@ -90,8 +95,8 @@ using PatchGrid = std::vector<std::vector<std::vector<PatchStop>>>;
 
 // Parses the file; throws ToolError (status 3) naming the line and column of what it
 // cannot read. Line ends are kept as written. Text of nothing but whitespace is kept
-// only for a tree that is written out again (keepWhitespace): a tree only read is much
-// smaller without it.
+// only for a tree that is written out again (keepWhitespace), or whose text is drawn or
+// measured (a drawing with <text>): a tree only read is much smaller without it.
 void ParseSvg(const SvgSource& source, Parsed* out, bool keepWhitespace = true);
 
 // Where the meshes stand in the file's text, from its tree (their `original` meshes are

@@ -1,3 +1,5 @@
+#include "SvgWrite.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -502,6 +504,10 @@ void WriteNew(std::ostream& out, const simhost::Document& doc) {
 }
 
 }  // namespace
+
+void PutShapeEdits(pugi::xml_node shape, const simhost::ArtObject& art, const MeshSource& before) {
+  SetShapeLook(shape, art, before, !SameMesh(art.mesh, before.original));
+}
 
 void WriteSvg(std::ostream& out, const simhost::Document& doc, const SvgSource* source) {
   CheckFinite(doc);

@@ -120,6 +120,45 @@ TEST(Render, BlendsEachMeshOverWhatLiesBelow) {
   ExpectPixel(clitest::DecodePng(RenderPng(doc, {1})), 5, 5, {96, 96, 96}, 2);
 }
 
+// A mesh of many more patches than cairo is handed at a time shows no seam where one
+// batch meets the next: a flat colour stays flat, smoothed or not.
+TEST(Render, ManyPatchesPaintWithoutSeams) {
+  const int n = 40;  // 1,600 patches, and 64 times as many smoothed
+  simhost::Document doc;
+  doc.width = doc.height = 100;
+  simhost::ArtObject art;
+  art.mesh.ni = art.mesh.nj = n;
+  art.mesh.vertices.resize(size_t(n + 1) * size_t(n + 1));
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= n; ++j) {
+      simhost::MeshVertex& v = art.mesh.At(i, j);
+      // A step that is no whole number of pixels, so that batches end inside pixels.
+      v.anchor = {HostReal(10.3 + 79.4 * i / n), HostReal(10.3 + 79.4 * j / n)};
+      v.color = Rgb(0.2f, 0.6f, 0.4f);
+      for (auto& t : v.tangent) t = v.anchor;
+    }
+  for (MeshShading shading : {MeshShading::kCoons, MeshShading::kBicubic}) {
+    SCOPED_TRACE(shading == MeshShading::kCoons ? "coons" : "bicubic");
+    SurfacePtr page = WhitePage(doc, {1});
+    ContextPtr cr(cairo_create(page.get()), cairo_destroy);
+    const cairo_matrix_t toPixels = ArtToPixels(doc, {1});
+    cairo_set_matrix(cr.get(), &toPixels);
+    PaintMesh(cr.get(), art.mesh, doc, shading);
+    clitest::Picture picture = clitest::DecodePng(PngBytes(page.get()));
+    int off = 0;
+    for (int y = 11; y < 89; ++y)
+      for (int x = 11; x < 89; ++x)
+        if (picture.At(x, y) != std::array<int, 3>{51, 153, 102}) ++off;
+    EXPECT_EQ(off, 0);
+    ExpectPixel(picture, 5, 5, {255, 255, 255}, 0);
+    const PixelBox box = MeshPixels(art.mesh, toPixels, page.get());
+    EXPECT_EQ(box.left, 10);
+    EXPECT_EQ(box.top, 10);
+    EXPECT_EQ(box.right, 90);
+    EXPECT_EQ(box.bottom, 90);
+  }
+}
+
 TEST(Render, AppliesOpacity) {
   simhost::Document doc;
   doc.width = doc.height = 10;
