@@ -625,18 +625,24 @@ std::set<std::string> TakenIds(const pugi::xml_node& root) {
 
 namespace {
 
-// Where the tree's names and values stand in the text it was parsed from in place.
+// Where the tree's names and values stand in the text it was parsed from in place. A
+// value may have been shortened where it stood (a line end in it becomes one space), so
+// its end is the file's closing quote.
 class Places {
  public:
-  explicit Places(const std::string& buffer)
-      : begin_(buffer.data()), end_(begin_ + buffer.size()) {}
+  Places(const std::string& text, const std::string& buffer)
+      : text_(text), begin_(buffer.data()), end_(begin_ + buffer.size()) {}
 
   // False when a pointer is not in the buffer: the parser converted the text first.
   bool known() const { return known_; }
 
   TextSpan Span(const pugi::xml_attribute& attr) {
     if (!attr) return {};
-    return {Offset(attr.value()), uint32_t(std::strlen(attr.value()))};
+    uint32_t at = Offset(attr.value());
+    char quote = at > 0 && at <= text_.size() ? text_[at - 1] : 0;
+    size_t end = quote == '"' || quote == '\'' ? text_.find(quote, at) : std::string::npos;
+    if (end == std::string::npos) known_ = false;
+    return known_ ? TextSpan{at, uint32_t(end - at)} : TextSpan{};
   }
   uint32_t NameEnd(const pugi::xml_node& node) {
     return Offset(node.name()) + uint32_t(std::strlen(node.name()));
@@ -651,9 +657,10 @@ class Places {
 
  private:
   uint32_t Offset(const char* p) {
-    if (p < begin_ || p > end_) known_ = false;
+    if (p < begin_ || p > end_ || end_ - begin_ != ptrdiff_t(text_.size())) known_ = false;
     return known_ ? uint32_t(p - begin_) : 0;
   }
+  const std::string& text_;
   const char* begin_;
   const char* end_;
   bool known_ = true;
@@ -664,7 +671,7 @@ class Places {
 std::vector<MeshSource> MeshSources(const SvgSource& source, const Parsed& parsed,
                                     bool placesNeeded) {
   std::vector<MeshSource> meshes;
-  Places places(parsed.buffer);
+  Places places(source.text, parsed.buffer);
   for (const Binding& binding : parsed.bindings) {
     MeshSource mesh;
     mesh.opacity = binding.opacity;

@@ -587,7 +587,7 @@ const std::string kAwkwardFile =
     "<meshpatch>\r\n"
     "  <stop\r\n     style=\"stop-color:#ff0000;stop-opacity:1\"\r\n     path=\"l 10,0\" />\r\n"
     "  <stop path=' l 0,10 ' stop-color=\"#00ff00\"/>\r\n"
-    "  <stop style=\"stop-opacity:0.5\" path=\"l\t-10,\n0\"/>\r\n"
+    "  <stop style=\"stop-opacity:0.5\" path=\"l\t-10,\r\n0\"/>\r\n"
     "  <stop stop-color=\"#ffff00\"></stop>\r\n"
     "</meshpatch></meshrow></meshgradient>\r\n"
     "<meshgradient id=\"n\"><meshrow><meshpatch><stop path=\"l 5,0\"/><stop path=\"l 0,5\"/>"
