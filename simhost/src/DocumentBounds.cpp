@@ -43,7 +43,7 @@ void CubicExtent(double p0, double p1, double p2, double p3, double* lo, double*
   consider((-b - root) / (2 * a));
 }
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kInf = MeshBoundsIndex::kNoSide;
 // The box of no edge: the union of it and any box is that box.
 constexpr Box kNoBox{{kInf, kInf, kInf, kInf}};
 
@@ -52,8 +52,18 @@ float Min(float a, float b) { return b < a ? b : a; }
 float Max(float a, float b) { return a < b ? b : a; }
 
 Box Union(const Box& a, const Box& b) {
-  return Box{{Min(a.low[0], b.low[0]), Min(a.low[1], b.low[1]), Min(a.low[2], b.low[2]),
-              Min(a.low[3], b.low[3])}};
+  Box u;
+  for (int side = 0; side < 4; ++side) u.low[side] = Min(a.low[side], b.low[side]);
+  return u;
+}
+
+Box PointBox(HostRealPoint p) { return Box{{p.h, p.v, -p.h, -p.v}}; }
+
+// The box of four control points holds their curve; it is the curve's extent when the
+// inner ones lie between the ends, which MakeRootExact finds out when it matters.
+Box ControlBox(HostRealPoint p0, HostRealPoint p1, HostRealPoint p2, HostRealPoint p3) {
+  return Box{{Min(Min(p0.h, p1.h), Min(p2.h, p3.h)), Min(Min(p0.v, p1.v), Min(p2.v, p3.v)),
+              -Max(Max(p0.h, p1.h), Max(p2.h, p3.h)), -Max(Max(p0.v, p1.v), Max(p2.v, p3.v))}};
 }
 
 bool Same(const Box& a, const Box& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -101,37 +111,40 @@ void MeshBoundsIndex::Rebuild(const Mesh& mesh) {
     geometry_[n].tangent = mesh.vertices[n].tangent;
   }
   iEdges_ = size_t(mesh.ni) * size_t(mesh.nj + 1);
-  size_t edges = iEdges_ + size_t(mesh.ni + 1) * size_t(mesh.nj);
-  leaves_ = 1;
+  const size_t edges = iEdges_ + size_t(mesh.ni + 1) * size_t(mesh.nj);
+  leaves_ = kBlock;
   while (leaves_ < edges) leaves_ *= 2;
-  tree_.assign(2 * leaves_, kNoBox);
-  exact_.assign(leaves_, 1);
-  blockBits_ = 0;
-  while (blockBits_ < 6 && (size_t(1) << (blockBits_ + 1)) <= leaves_) ++blockBits_;
-  waiting_.assign(leaves_ >> blockBits_, 0);
-  waitingList_.clear();
   // Every leaf, then every inner node once, bottom up: O(n).
-  HostRealPoint points[4];
+  tree_.resize(2 * leaves_);
+  std::fill(tree_.begin() + std::ptrdiff_t(leaves_ + edges), tree_.end(), kNoBox);
+  leafBox_.assign(leaves_, kControlPoints);
+  outOfDate_.clear();
+  Box* leaf = &tree_[leaves_];
   for (int32_t i = 0; i < ni_; ++i) {
+    const Geometry* from = &At(i, 0);
+    const Geometry* to = &At(i + 1, 0);
     for (int32_t j = 0; j <= nj_; ++j) {
-      IEdgePoints(i, j, points);
-      FillLeaf(IEdgeLeaf(i, j), points);
+      *leaf++ = ControlBox(from[j].anchor, from[j].tangent[kSegIPlus], to[j].tangent[kSegIMinus],
+                           to[j].anchor);
     }
   }
   for (int32_t i = 0; i <= ni_; ++i) {
+    const Geometry* row = &At(i, 0);
     for (int32_t j = 0; j < nj_; ++j) {
-      JEdgePoints(i, j, points);
-      FillLeaf(JEdgeLeaf(i, j), points);
+      *leaf++ = ControlBox(row[j].anchor, row[j].tangent[kSegJPlus], row[j + 1].tangent[kSegJMinus],
+                           row[j + 1].anchor);
     }
   }
   for (size_t node = leaves_ - 1; node >= 1; --node) {
     tree_[node] = Union(tree_[2 * node], tree_[2 * node + 1]);
   }
+  waiting_.assign(leaves_ >> kBlockBits, 0);
+  waitingList_.clear();
   boundsExact_ = false;
 }
 
 bool MeshBoundsIndex::Describes(const Mesh& mesh) const {
-  if (mesh.ni != ni_ || mesh.nj != nj_ || mesh.vertices.size() != geometry_.size()) return false;
+  if (!Shaped(mesh)) return false;
   for (size_t n = 0; n < geometry_.size(); ++n) {
     const MeshVertex& vertex = mesh.vertices[n];
     const Geometry& kept = geometry_[n];
@@ -143,76 +156,111 @@ bool MeshBoundsIndex::Describes(const Mesh& mesh) const {
   return true;
 }
 
-HostRealRect MeshBoundsIndex::Bounds() {
-  if (!boundsExact_) MakeRootExact();
-  if (bounds_.low[0] == kInf) {  // no edges at all: a single vertex, or none
-    HostRealPoint lone = geometry_.empty() ? HostRealPoint{0, 0} : geometry_.front().anchor;
-    return HostRealRect{lone.h, lone.v, lone.h, lone.v};
-  }
-  return HostRealRect{Plain(bounds_.low[0]), Plain(-bounds_.low[3]), Plain(-bounds_.low[2]),
-                      Plain(bounds_.low[1])};
+void MeshBoundsIndex::SetBounds(const Box& bounds) {
+  bounds_ = bounds;
+  boundsExact_ = true;
+  rect_ = HostRealRect{Plain(bounds.low[0]), Plain(-bounds.low[3]), Plain(-bounds.low[2]),
+                       Plain(bounds.low[1])};
 }
 
-bool MeshBoundsIndex::StrictlyInsideBounds(HostRealPoint point) const {
-  return boundsExact_ && StrictlyInside(Box{{point.h, point.v, -point.h, -point.v}}, bounds_);
+HostRealRect MeshBoundsIndex::LoneVertex() const {
+  HostRealPoint lone = geometry_.empty() ? HostRealPoint{0, 0} : geometry_.front().anchor;
+  return HostRealRect{lone.h, lone.v, lone.h, lone.v};
 }
 
-void MeshBoundsIndex::EdgeMoved(size_t leaf, HostRealPoint to, bool inside) {
+// The leaf's box held the edge's control points, and with the moved point it still
+// does. When both lie strictly inside the exact bounds, the bounds stay and the tree
+// above can wait.
+inline bool MeshBoundsIndex::TakeIn(size_t leaf, const Box& to) {
   Box& box = tree_[leaf];
-  // The leaf's box held the edge's control points, and with the moved point it still
-  // does. When both lie strictly inside the exact bounds, the bounds stay and the tree
-  // above can wait. An exact extent need not hold the control points: their box is
-  // taken afresh.
-  if (inside && StrictlyInside(box, bounds_)) {
-    if (exact_[leaf - leaves_]) {
-      HostRealPoint points[4];
-      EdgePoints(leaf, points);
-      FillLeaf(leaf, points);
-      if (!StrictlyInside(box, bounds_)) {
-        EdgeMayMoveBounds(leaf);
-        return;
-      }
-    } else {
-      box = Union(box, Box{{to.h, to.v, -to.h, -to.v}});
+  if (!StrictlyInside(box, bounds_) || leafBox_[leaf - leaves_] != kControlPoints) return false;
+  box = Union(box, to);
+  Wait(leaf);
+  return true;
+}
+
+inline void MeshBoundsIndex::Wait(size_t leaf) {
+  const size_t block = (leaf - leaves_) >> kBlockBits;
+  if (!waiting_[block]) {
+    waiting_[block] = 1;
+    waitingList_.push_back(block);
+  }
+}
+
+inline void MeshBoundsIndex::LeafWaits(size_t leaf) {
+  LeafBox& state = leafBox_[leaf - leaves_];
+  if (state != kOutOfDate) {
+    state = kOutOfDate;
+    outOfDate_.push_back(leaf);
+    Wait(leaf);
+  }
+}
+
+void MeshBoundsIndex::EdgeMovedElsewhere(size_t leaf, bool inside) {
+  // An exact extent need not hold the control points: their box is taken afresh, and
+  // may still wait.
+  Box& box = tree_[leaf];
+  if (inside && leafBox_[leaf - leaves_] == kExactExtent && StrictlyInside(box, bounds_)) {
+    HostRealPoint points[4];
+    EdgePoints(leaf, points);
+    FillLeaf(leaf, points);
+    if (StrictlyInside(box, bounds_)) {
+      Wait(leaf);
+      return;
     }
-    size_t block = (leaf - leaves_) >> blockBits_;
-    if (!waiting_[block]) {
-      waiting_[block] = 1;
-      waitingList_.push_back(block);
-    }
-    return;
   }
   EdgeMayMoveBounds(leaf);
 }
 
 void MeshBoundsIndex::MoveAnchor(int32_t i, int32_t j, HostRealPoint to) {
   At(i, j).anchor = to;
-  const bool inside = StrictlyInsideBounds(to);
-  if (i > 0) EdgeMoved(IEdgeLeaf(i - 1, j), to, inside);
-  if (i < ni_) EdgeMoved(IEdgeLeaf(i, j), to, inside);
-  if (j > 0) EdgeMoved(JEdgeLeaf(i, j - 1), to, inside);
-  if (j < nj_) EdgeMoved(JEdgeLeaf(i, j), to, inside);
+  const size_t iLeaf = IEdgeLeaf(i, j), jLeaf = JEdgeLeaf(i, j);
+  if (!boundsExact_) {
+    // Nothing needs the tree before the next query, which brings the leaves up to date
+    // (a whole undo, say).
+    if (i > 0) LeafWaits(iLeaf - size_t(nj_ + 1));
+    if (i < ni_) LeafWaits(iLeaf);
+    if (j > 0) LeafWaits(jLeaf - 1);
+    if (j < nj_) LeafWaits(jLeaf);
+    return;
+  }
+  const Box point = PointBox(to);
+  const bool inside = StrictlyInside(point, bounds_);
+  if (i > 0) EdgeMoved(iLeaf - size_t(nj_ + 1), point, inside);
+  if (i < ni_) EdgeMoved(iLeaf, point, inside);
+  if (j > 0) EdgeMoved(jLeaf - 1, point, inside);
+  if (j < nj_) EdgeMoved(jLeaf, point, inside);
 }
 
 void MeshBoundsIndex::MoveTangent(int32_t i, int32_t j, int32_t slot, HostRealPoint to) {
   At(i, j).tangent[size_t(slot)] = to;
-  const bool inside = StrictlyInsideBounds(to);
+  size_t leaf = 0;
   switch (slot) {
     case kSegIMinus:
-      if (i > 0) EdgeMoved(IEdgeLeaf(i - 1, j), to, inside);
+      if (i == 0) return;
+      leaf = IEdgeLeaf(i - 1, j);
       break;
     case kSegIPlus:
-      if (i < ni_) EdgeMoved(IEdgeLeaf(i, j), to, inside);
+      if (i == ni_) return;
+      leaf = IEdgeLeaf(i, j);
       break;
     case kSegJMinus:
-      if (j > 0) EdgeMoved(JEdgeLeaf(i, j - 1), to, inside);
+      if (j == 0) return;
+      leaf = JEdgeLeaf(i, j - 1);
       break;
     case kSegJPlus:
-      if (j < nj_) EdgeMoved(JEdgeLeaf(i, j), to, inside);
+      if (j == nj_) return;
+      leaf = JEdgeLeaf(i, j);
       break;
     default:
-      break;
+      return;
   }
+  if (!boundsExact_) {
+    LeafWaits(leaf);
+    return;
+  }
+  const Box point = PointBox(to);
+  EdgeMoved(leaf, point, StrictlyInside(point, bounds_));
 }
 
 void MeshBoundsIndex::IEdgePoints(int32_t i, int32_t j, HostRealPoint points[4]) const {
@@ -244,14 +292,8 @@ void MeshBoundsIndex::EdgePoints(size_t leaf, HostRealPoint points[4]) const {
 }
 
 void MeshBoundsIndex::FillLeaf(size_t leaf, const HostRealPoint p[4]) {
-  // The box of the four control points holds the curve; it is the curve's extent when
-  // the inner ones lie between the ends, which MakeRootExact finds out when it matters.
-  const float left = Min(Min(p[0].h, p[1].h), Min(p[2].h, p[3].h));
-  const float bottom = Min(Min(p[0].v, p[1].v), Min(p[2].v, p[3].v));
-  const float right = Max(Max(p[0].h, p[1].h), Max(p[2].h, p[3].h));
-  const float top = Max(Max(p[0].v, p[1].v), Max(p[2].v, p[3].v));
-  tree_[leaf] = Box{{left, bottom, -right, -top}};
-  exact_[leaf - leaves_] = 0;
+  tree_[leaf] = ControlBox(p[0], p[1], p[2], p[3]);
+  leafBox_[leaf - leaves_] = kControlPoints;
 }
 
 void MeshBoundsIndex::EdgeMayMoveBounds(size_t leaf) {
@@ -269,14 +311,16 @@ void MeshBoundsIndex::EdgeMayMoveBounds(size_t leaf) {
     }
     if (!mayShrink) {
       box = extent;
-      exact_[leaf - leaves_] = 1;
-      Climb(leaf);
-      bounds_ = Union(bounds_, extent);
+      leafBox_[leaf - leaves_] = kExactExtent;
+      Wait(leaf);
+      SetBounds(Union(bounds_, extent));
       return;
     }
   }
+  // Until the next query the tree above the leaf may wait: MakeRootExact brings it up
+  // to date first.
   FillLeaf(leaf, points);
-  Climb(leaf);
+  Wait(leaf);
   boundsExact_ = false;
 }
 
@@ -295,16 +339,22 @@ void MeshBoundsIndex::BringUpToDate() {
   // Each waiting block's subtree afresh, then the climb from its top. A node above a
   // waiting block may have been climbed through meanwhile; it is then up to date with
   // what it held, and the climb from the block goes on as far as that changes.
+  HostRealPoint points[4];
+  for (size_t leaf : outOfDate_) {
+    EdgePoints(leaf, points);
+    FillLeaf(leaf, points);
+  }
+  outOfDate_.clear();
   for (size_t block : waitingList_) {
     waiting_[block] = 0;
-    const size_t first = leaves_ + (block << blockBits_);
-    for (int level = 1; level <= blockBits_; ++level) {
-      const size_t from = first >> level, to = from + (size_t(1) << (blockBits_ - level));
+    const size_t first = leaves_ + (block << kBlockBits);
+    for (int level = 1; level <= kBlockBits; ++level) {
+      const size_t from = first >> level, to = from + (size_t(1) << (kBlockBits - level));
       for (size_t node = from; node < to; ++node) {
         tree_[node] = Union(tree_[2 * node], tree_[2 * node + 1]);
       }
     }
-    Climb(first >> blockBits_);
+    Climb(first >> kBlockBits);
   }
   waitingList_.clear();
 }
@@ -319,16 +369,15 @@ void MeshBoundsIndex::MakeRootExact() {
       while (node < leaves_) {
         node = tree_[2 * node].low[side] == tree_[node].low[side] ? 2 * node : 2 * node + 1;
       }
-      if (exact_[node - leaves_]) break;
+      if (leafBox_[node - leaves_] == kExactExtent) break;
       HostRealPoint points[4];
       EdgePoints(node, points);
       tree_[node] = ExactBox(points);
-      exact_[node - leaves_] = 1;
+      leafBox_[node - leaves_] = kExactExtent;
       Climb(node);
     }
   }
-  bounds_ = tree_[1];
-  boundsExact_ = true;
+  SetBounds(tree_[1]);
 }
 
 }  // namespace simhost

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "simhost/Document.h"
@@ -32,6 +33,8 @@ class MeshBoundsIndex {
   struct Box {
     float low[4];
   };
+  // The side of no box: the union of it and any box is that box.
+  static constexpr float kNoSide = std::numeric_limits<float>::infinity();
 
   explicit MeshBoundsIndex(const Mesh& mesh) { Rebuild(mesh); }
   // Describes the mesh afresh, reusing the memory the index already holds.
@@ -40,12 +43,25 @@ class MeshBoundsIndex {
   // Whether the index describes this mesh: the same shape and, bit for bit, the same
   // anchors and tangents.
   bool Describes(const Mesh& mesh) const;
-  HostRealRect Bounds();
+  // Whether the index is of a mesh of this many patches and vertices.
+  bool Shaped(const Mesh& mesh) const {
+    return mesh.ni == ni_ && mesh.nj == nj_ && mesh.vertices.size() == geometry_.size();
+  }
+  HostRealRect Bounds() {
+    if (!boundsExact_) MakeRootExact();
+    return bounds_.low[0] != kNoSide ? rect_ : LoneVertex();
+  }
 
   void MoveAnchor(int32_t i, int32_t j, HostRealPoint to);
   void MoveTangent(int32_t i, int32_t j, int32_t slot, HostRealPoint to);
 
  private:
+  // A block holds 2^kBlockBits leaves; there are always at least that many.
+  static constexpr int kBlockBits = 6;
+  static constexpr size_t kBlock = size_t(1) << kBlockBits;
+  // What a leaf's box is: the box of the edge's control points, the edge's exact
+  // extent, or out of date until the tree is brought up to date.
+  enum LeafBox : uint8_t { kControlPoints, kExactExtent, kOutOfDate };
   struct Geometry {
     HostRealPoint anchor;
     std::array<HostRealPoint, 4> tangent;
@@ -69,25 +85,35 @@ class MeshBoundsIndex {
   // The box of the edge's four control points into its leaf.
   void FillLeaf(size_t leaf, const HostRealPoint points[4]);
   // A control point of the edge at `leaf` moved to `to`; `inside`: strictly inside the
-  // exact bounds.
-  void EdgeMoved(size_t leaf, HostRealPoint to, bool inside);
+  // exact bounds. The usual case, a leaf that takes the point in and waits, is inline.
+  void EdgeMoved(size_t leaf, const Box& to, bool inside) {
+    if (!(inside && TakeIn(leaf, to))) EdgeMovedElsewhere(leaf, inside);
+  }
+  bool TakeIn(size_t leaf, const Box& to);
+  void EdgeMovedElsewhere(size_t leaf, bool inside);
+  // The tree above the leaf waits; the leaf too (its box is taken afresh).
+  void Wait(size_t leaf);
+  void LeafWaits(size_t leaf);
   void EdgeMayMoveBounds(size_t leaf);
-  bool StrictlyInsideBounds(HostRealPoint point) const;
   // Brings the node's ancestors up to date, as far as a box changes.
   void Climb(size_t node);
   void BringUpToDate();  // the waiting blocks
   void MakeRootExact();
+  // bounds_ as the host gives them, and the bounds of a mesh with no edges.
+  void SetBounds(const Box& bounds);
+  HostRealRect LoneVertex() const;
 
   int32_t ni_ = 0, nj_ = 0;
   std::vector<Geometry> geometry_;
   size_t iEdges_ = 0;
   size_t leaves_ = 1;                // a power of two, at least the number of edges
   std::vector<Box> tree_;            // tree_[1] is the root; leaves start at tree_[leaves_]
-  std::vector<uint8_t> exact_;       // by leaf - leaves_: the leaf's box is the edge's extent
-  int blockBits_ = 0;                // a block holds 2^blockBits_ leaves
+  std::vector<LeafBox> leafBox_;     // by leaf - leaves_
+  std::vector<size_t> outOfDate_;    // the leaves whose boxes are out of date
   std::vector<uint8_t> waiting_;     // by block: its subtree and ancestors are not up to date
   std::vector<size_t> waitingList_;  // the waiting blocks
   Box bounds_{};                     // the exact bounds, while boundsExact_
+  HostRealRect rect_{};              // the same as the host gives them
   bool boundsExact_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "simhost/DocumentHost.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "DocumentBounds.h"
@@ -50,19 +51,15 @@ HostArtRef DocumentHost::ArtRef(size_t index) {
   return reinterpret_cast<HostArtRef>(uintptr_t(index) + 1);
 }
 
-ArtObject* DocumentHost::FindArt(HostArtRef ref, const char* operation, size_t* index) {
-  uintptr_t n = reinterpret_cast<uintptr_t>(ref);
-  if (n == 0 || n > doc.art.size()) {
-    Host().suites.RecordBreach("unknown art reference",
-                               std::string(operation) + " with " + std::to_string(n));
-    return nullptr;
-  }
-  if (index) *index = n - 1;
-  return &doc.art[n - 1];
+ArtObject* DocumentHost::RefuseArt(HostArtRef ref, const char* operation) {
+  Host().suites.RecordBreach(
+      "unknown art reference",
+      std::string(operation) + " with " + std::to_string(reinterpret_cast<uintptr_t>(ref)));
+  return nullptr;
 }
 
 HostMeshVertexRef DocumentHost::NewVertexRef(size_t art, int32_t i, int32_t j) {
-  vertexRefs_.push_back(VertexHandle{art, i, j, false});
+  vertexRefs_.push_back(VertexHandle{uint32_t(art), i, j, false});
   ++liveRefs_;
   return reinterpret_cast<HostMeshVertexRef>(refBase_ + vertexRefs_.size());
 }
@@ -122,8 +119,12 @@ MeshBoundsIndex* DocumentHost::IndexFor(size_t art) {
   const Mesh& mesh = doc.art[art].mesh;
   if (!slot.index) {
     slot.index = std::make_unique<MeshBoundsIndex>(mesh);
+    ++slot.builds;
   } else if (!slot.checked || Host().MessageDepth() == 0) {
-    if (!slot.index->Describes(mesh)) slot.index->Rebuild(mesh);
+    if (!slot.index->Describes(mesh)) {
+      slot.index->Rebuild(mesh);
+      ++slot.builds;
+    }
   }
   // Within a message only the suites change the document, and they keep the index.
   slot.checked = Host().MessageDepth() > 0;
@@ -135,6 +136,7 @@ MeshBoundsIndex* DocumentHost::CheckedIndex(size_t art) {
 }
 
 HostRealRect DocumentHost::Bounds(size_t art) {
+  if (MeshBoundsIndex* index = CheckedIndex(art)) return index->Bounds();
   if (MeshBoundsIndex* index = IndexFor(art)) return index->Bounds();
   return doc.art[art].otherBounds;
 }
@@ -145,10 +147,12 @@ void DocumentHost::UncheckIndexes() {
 
 // --- Journalled changes ---------------------------------------------------------------
 
+void DocumentHost::AddJournalChunk() {
+  journalChunks_.emplace_back(new Change[kJournalChunk]);  // filled as used
+}
+
 DocumentHost::Change& DocumentHost::Journal(Change::Kind kind, size_t art) {
-  if (journalSize_ / kJournalChunk == journalChunks_.size()) {
-    journalChunks_.emplace_back(new Change[kJournalChunk]);  // filled as used
-  }
+  if (journalSize_ == journalChunks_.size() * kJournalChunk) AddJournalChunk();
   Change& change = JournalAt(journalSize_++);
   change.kind = kind;
   change.art = uint32_t(art);
@@ -214,8 +218,35 @@ HostRealPoint Apply(const HostRealMatrix& m, HostRealPoint p) {
 
 }  // namespace
 
+namespace {
+
+bool NegativeZero(HostReal x) {
+  uint32_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits == 0x80000000u;
+}
+
+bool NegativeZero(const HostRealPoint& p) { return NegativeZero(p.h) | NegativeZero(p.v); }
+
+// Whether the transform leaves every bit of a mesh as it is: the identity (its zeros of
+// either sign) changes nothing but a negative zero, which may come out as +0.
+bool LeavesMeshAsItIs(const Mesh& mesh, const HostRealMatrix& m) {
+  if (!(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == 0 && m.ty == 0)) return false;
+  bool negativeZero = false;
+  for (const MeshVertex& vertex : mesh.vertices) {
+    negativeZero |= NegativeZero(vertex.anchor) | NegativeZero(vertex.tangent[0]) |
+                    NegativeZero(vertex.tangent[1]) | NegativeZero(vertex.tangent[2]) |
+                    NegativeZero(vertex.tangent[3]);
+  }
+  return !negativeZero;
+}
+
+}  // namespace
+
 void DocumentHost::Transform(size_t art, const HostRealMatrix& matrix) {
   ArtObject& object = doc.art[art];
+  // Nothing to take back and nothing for the bounds to learn.
+  if (object.type == kHostArtTypeMesh && LeavesMeshAsItIs(object.mesh, matrix)) return;
   Journal(Change::Kind::kGeometry, art).snapshot = uint32_t(snapshots_.size());
   snapshots_.push_back(GeometrySnapshot{object.mesh.vertices, object.otherBounds});
   if (object.type == kHostArtTypeMesh) {
@@ -223,7 +254,11 @@ void DocumentHost::Transform(size_t art, const HostRealMatrix& matrix) {
       vertex.anchor = Apply(matrix, vertex.anchor);
       for (HostRealPoint& tangent : vertex.tangent) tangent = Apply(matrix, tangent);
     }
-    if (art < indexes_.size()) indexes_[art].checked = false;
+    if (art < indexes_.size() && indexes_[art].checked) {
+      indexes_[art].checked = false;
+      snapshots_.back().indexDescribed = true;
+      snapshots_.back().indexBuilds = indexes_[art].builds;
+    }
   } else {
     // Other art is its bounding box: the box around the four transformed corners.
     const HostRealRect& b = object.otherBounds;
@@ -280,7 +315,13 @@ void DocumentHost::UndoChanges() {
         GeometrySnapshot& snapshot = snapshots_[change->snapshot];
         object.mesh.vertices = std::move(snapshot.vertices);
         object.otherBounds = snapshot.otherBounds;
-        if (change->art < indexes_.size()) indexes_[change->art].checked = false;
+        if (change->art < indexes_.size()) {
+          // Within a message only the suites change the document: an index that described
+          // these vertices and was not built since describes the mesh again.
+          BoundsSlot& slot = indexes_[change->art];
+          slot.checked = snapshot.indexDescribed && slot.builds == snapshot.indexBuilds &&
+                         Host().MessageDepth() > 0 && slot.index->Shaped(object.mesh);
+        }
         break;
       }
     }

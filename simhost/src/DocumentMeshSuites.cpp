@@ -20,6 +20,24 @@ bool Finite(const HostRealPoint& p) { return std::isfinite(p.h) && std::isfinite
 
 bool ValidSlot(int32_t segment) { return segment >= kSegIMinus && segment <= kSegJPlus; }
 
+// The breaches, out of the way of the usual call.
+HostErr NotFinite(const char* operation) {
+  Host().suites.RecordBreach("point not finite", operation);
+  return kHostBadParameterErr;
+}
+
+int32_t BadSegment(const char* kind, const char* operation) {
+  Host().suites.RecordBreach(kind, operation);
+  return -1;
+}
+
+HostErr BadColor(const HostColor& color, const VertexHandle& at) {
+  Host().suites.RecordBreach("colour out of range",
+                             "SetColor of kind " + std::to_string(color.kind) + " at (" +
+                                 std::to_string(at.i) + ", " + std::to_string(at.j) + ")");
+  return kHostBadParameterErr;
+}
+
 HostErr HOSTAPI GetSize(HostArtRef mesh, int32_t* i, int32_t* j) {
   SIM_ENTER(kMesh, "GetSize");
   if (!i || !j) return NullArgument("GetSize");
@@ -35,29 +53,32 @@ HostErr HOSTAPI GetVertex(HostArtRef mesh, int32_t i, int32_t j, HostMeshVertexR
   SIM_ENTER(kMesh, "GetVertex");
   if (!vertex) return NullArgument("GetVertex");
   *vertex = nullptr;
+  DocumentHost& document = Host().document;
   size_t index = 0;
-  const ArtObject* art = Host().document.FindArt(mesh, "GetVertex", &index);
+  const ArtObject* art = document.FindArt(mesh, "GetVertex", &index);
   if (!art) return kHostBadParameterErr;
   if (art->type != kHostArtTypeMesh) return kHostNotMeshErr;
   if (i < 0 || i > art->mesh.ni || j < 0 || j > art->mesh.nj) return kHostBadParameterErr;
-  *vertex = Host().document.NewVertexRef(index, i, j);
+  *vertex = document.NewVertexRef(index, i, j);
   return kHostNoErr;
 }
 
 HostErr HOSTAPI Release(HostMeshVertexRef vertex) {
   SIM_ENTER(kVertex, "Release");
-  VertexHandle* handle = Host().document.FindVertex(vertex, "Release");
+  DocumentHost& document = Host().document;
+  VertexHandle* handle = document.FindVertex(vertex, "Release");
   if (!handle) return kHostBadParameterErr;
-  Host().document.ReleaseVertex(handle);
+  document.ReleaseVertex(handle);
   return kHostNoErr;
 }
 
 HostErr HOSTAPI GetColor(HostMeshVertexRef vertex, HostColor* color) {
   SIM_ENTER(kVertex, "GetColor");
   if (!color) return NullArgument("GetColor");
-  VertexHandle* handle = Host().document.FindVertex(vertex, "GetColor");
+  DocumentHost& document = Host().document;
+  VertexHandle* handle = document.FindVertex(vertex, "GetColor");
   if (!handle) return kHostBadParameterErr;
-  *color = Host().document.VertexAt(*handle).color;
+  *color = document.VertexAt(*handle).color;
   return kHostNoErr;
 }
 
@@ -91,13 +112,7 @@ HostErr HOSTAPI SetColor(HostMeshVertexRef vertex, const HostColor* color) {
   DocumentHost& document = Host().document;
   VertexHandle* handle = document.FindVertex(vertex, "SetColor");
   if (!handle) return kHostBadParameterErr;
-  if (!ValidColor(*color, document.doc.customColors.size())) {
-    Host().suites.RecordBreach("colour out of range", "SetColor of kind " +
-                                                          std::to_string(color->kind) + " at (" +
-                                                          std::to_string(handle->i) + ", " +
-                                                          std::to_string(handle->j) + ")");
-    return kHostBadParameterErr;
-  }
+  if (!ValidColor(*color, document.doc.customColors.size())) return BadColor(*color, *handle);
   document.ChangeColor(*handle, *color);
   return kHostNoErr;
 }
@@ -105,22 +120,21 @@ HostErr HOSTAPI SetColor(HostMeshVertexRef vertex, const HostColor* color) {
 HostErr HOSTAPI GetPoint(HostMeshVertexRef vertex, HostRealPoint* point) {
   SIM_ENTER(kVertex, "GetPoint");
   if (!point) return NullArgument("GetPoint");
-  VertexHandle* handle = Host().document.FindVertex(vertex, "GetPoint");
+  DocumentHost& document = Host().document;
+  VertexHandle* handle = document.FindVertex(vertex, "GetPoint");
   if (!handle) return kHostBadParameterErr;
-  *point = Host().document.VertexAt(*handle).anchor;
+  *point = document.VertexAt(*handle).anchor;
   return kHostNoErr;
 }
 
 HostErr HOSTAPI SetPoint(HostMeshVertexRef vertex, const HostRealPoint* point) {
   SIM_ENTER(kVertex, "SetPoint");
   if (!point) return NullArgument("SetPoint");
-  VertexHandle* handle = Host().document.FindVertex(vertex, "SetPoint");
+  DocumentHost& document = Host().document;
+  VertexHandle* handle = document.FindVertex(vertex, "SetPoint");
   if (!handle) return kHostBadParameterErr;
-  if (!Finite(*point)) {
-    Host().suites.RecordBreach("point not finite", "SetPoint");
-    return kHostBadParameterErr;
-  }
-  Host().document.ChangeAnchor(*handle, *point);
+  if (!Finite(*point)) return NotFinite("SetPoint");
+  document.ChangeAnchor(*handle, *point);
   return kHostNoErr;
 }
 
@@ -128,8 +142,7 @@ int32_t HOSTAPI GetSegmentIndex(HostMeshVertexRef vertex, int32_t axis, int32_t 
   SIM_NOTE(kVertex, "GetSegmentIndex");
   if (!Host().document.FindVertex(vertex, "GetSegmentIndex")) return -1;
   if ((axis != 0 && axis != 1) || (sense != 0 && sense != 1)) {
-    Host().suites.RecordBreach("bad segment direction", "GetSegmentIndex");
-    return -1;
+    return BadSegment("bad segment direction", "GetSegmentIndex");
   }
   return axis * 2 + sense;
 }
@@ -137,43 +150,40 @@ int32_t HOSTAPI GetSegmentIndex(HostMeshVertexRef vertex, int32_t axis, int32_t 
 int32_t HOSTAPI GetSegmentOpposite(HostMeshVertexRef vertex, int32_t segment) {
   SIM_NOTE(kVertex, "GetSegmentOpposite");
   if (!Host().document.FindVertex(vertex, "GetSegmentOpposite")) return -1;
-  if (!ValidSlot(segment)) {
-    Host().suites.RecordBreach("bad segment index", "GetSegmentOpposite");
-    return -1;
-  }
+  if (!ValidSlot(segment)) return BadSegment("bad segment index", "GetSegmentOpposite");
   return segment ^ 1;
 }
 
 HostErr HOSTAPI GetTangent(HostMeshVertexRef vertex, int32_t segment, HostRealPoint* point) {
   SIM_ENTER(kVertex, "GetTangent");
   if (!point) return NullArgument("GetTangent");
-  VertexHandle* handle = Host().document.FindVertex(vertex, "GetTangent");
+  DocumentHost& document = Host().document;
+  VertexHandle* handle = document.FindVertex(vertex, "GetTangent");
   if (!handle) return kHostBadParameterErr;
   if (!ValidSlot(segment)) return kHostBadParameterErr;
-  *point = Host().document.VertexAt(*handle).tangent[size_t(segment)];
+  *point = document.VertexAt(*handle).tangent[size_t(segment)];
   return kHostNoErr;
 }
 
 HostErr HOSTAPI SetTangent(HostMeshVertexRef vertex, int32_t segment, const HostRealPoint* point) {
   SIM_ENTER(kVertex, "SetTangent");
   if (!point) return NullArgument("SetTangent");
-  VertexHandle* handle = Host().document.FindVertex(vertex, "SetTangent");
+  DocumentHost& document = Host().document;
+  VertexHandle* handle = document.FindVertex(vertex, "SetTangent");
   if (!handle) return kHostBadParameterErr;
   if (!ValidSlot(segment)) return kHostBadParameterErr;
-  if (!Finite(*point)) {
-    Host().suites.RecordBreach("point not finite", "SetTangent");
-    return kHostBadParameterErr;
-  }
-  Host().document.ChangeTangent(*handle, segment, *point);
+  if (!Finite(*point)) return NotFinite("SetTangent");
+  document.ChangeTangent(*handle, segment, *point);
   return kHostNoErr;
 }
 
 HostErr HOSTAPI SetSmooth(HostMeshVertexRef vertex, int32_t segment, int32_t smooth) {
   SIM_ENTER(kVertex, "SetSmooth");
-  VertexHandle* handle = Host().document.FindVertex(vertex, "SetSmooth");
+  DocumentHost& document = Host().document;
+  VertexHandle* handle = document.FindVertex(vertex, "SetSmooth");
   if (!handle) return kHostBadParameterErr;
   if (!ValidSlot(segment)) return kHostBadParameterErr;
-  Host().document.ChangeSmooth(*handle, segment, smooth != 0);
+  document.ChangeSmooth(*handle, segment, smooth != 0);
   return kHostNoErr;
 }
 

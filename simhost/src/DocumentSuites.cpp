@@ -7,6 +7,12 @@
 #include "simhost/SimHost.h"
 
 namespace simhost {
+
+HostErr NullArgument(const char* operation) {
+  Host().suites.RecordBreach("null argument", operation);
+  return kHostBadParameterErr;
+}
+
 namespace {
 
 constexpr const char* kDocument = kHostDocumentSuiteName;

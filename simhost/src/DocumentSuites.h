@@ -7,10 +7,7 @@
 namespace simhost {
 
 // A required pointer argument was null: a breach of the contract, refused.
-inline HostErr NullArgument(const char* operation) {
-  Host().suites.RecordBreach("null argument", operation);
-  return kHostBadParameterErr;
-}
+HostErr NullArgument(const char* operation);
 
 void PublishArtSuites(SuiteRegistry& registry);   // Matching Art, Art, Transform, Blend, Path...
 void PublishMeshSuites(SuiteRegistry& registry);  // Mesh, Mesh Vertex

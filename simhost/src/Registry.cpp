@@ -71,8 +71,10 @@ void SuiteRegistry::Grow() {
   suites_.resize(std::max(suites_.size(), names.suites.size()));
   held_.resize(suites_.size());
   for (size_t id = operations_.size(); id < names.operations.size(); ++id) {
-    operations_.push_back(OperationSlot{0, names.operations[id].suite, false});
+    operations_.push_back(OperationSlot{0, names.operations[id].suite});
   }
+  armed_.resize(operations_.size());
+  operationCount_ = OperationId(operations_.size());
 }
 
 SuiteRegistry::SuiteSlot& SuiteRegistry::Suite(SuiteId suite) {
@@ -139,7 +141,7 @@ HostErr SuiteRegistry::EnterChecked(OperationId operation, bool mustBeHeld) {
   if (mustBeHeld && !hostSide_ && held_[slot.suite] == 0) {
     RecordBreach("suite not acquired", SuiteName(slot.suite) + "/" + OperationName(operation));
   }
-  HostErr injected = slot.armed ? InjectedFault(operation, slot.calls) : 0;
+  HostErr injected = armed_[operation] ? InjectedFault(operation, slot.calls) : 0;
   if (tracing_) trace_.push_back(TraceRecord{operation, injected});
   return injected;
 }
@@ -163,13 +165,15 @@ int SuiteRegistry::Calls(const std::string& suite, const std::string& operation)
 void SuiteRegistry::AddFault(Fault fault) {
   OperationId id = InternOperation(fault.suite.c_str(), fault.operation.c_str());
   if (id >= operations_.size()) Grow();
-  operations_[id].armed = true;
+  armed_[id] = 1;
   faults_.push_back(ArmedFault{id, std::move(fault)});
+  UpdateWatching();
 }
 
 void SuiteRegistry::ClearFaults() {
-  for (const ArmedFault& armed : faults_) operations_[armed.operation].armed = false;
+  for (const ArmedFault& armed : faults_) armed_[armed.operation] = 0;
   faults_.clear();
+  UpdateWatching();
 }
 
 std::vector<TraceEntry> SuiteRegistry::Trace() const {

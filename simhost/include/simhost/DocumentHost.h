@@ -65,7 +65,7 @@ class RandomSource {
 
 // Where a live vertex reference points.
 struct VertexHandle {
-  size_t art = 0;
+  uint32_t art = 0;
   int32_t i = 0;
   int32_t j = 0;
   bool released = false;
@@ -77,6 +77,7 @@ class MeshBoundsIndex;
 struct BoundsSlot {
   std::unique_ptr<MeshBoundsIndex> index;
   bool checked = false;  // the index is known to describe the mesh as it is now
+  uint32_t builds = 0;   // how often the index was built: it describes another mesh since
 };
 
 class DocumentHost {
@@ -107,7 +108,14 @@ class DocumentHost {
   // References the suites hand out: small numbers, validated on every use.
   static HostArtRef ArtRef(size_t index);
   // The art behind a reference, or null after recording a breach naming `operation`.
-  ArtObject* FindArt(HostArtRef ref, const char* operation, size_t* index = nullptr);
+  ArtObject* FindArt(HostArtRef ref, const char* operation, size_t* index = nullptr) {
+    uintptr_t n = reinterpret_cast<uintptr_t>(ref);
+    if (n - 1 < doc.art.size()) {  // 0 wraps round
+      if (index) *index = n - 1;
+      return &doc.art[n - 1];
+    }
+    return RefuseArt(ref, operation);
+  }
   HostMeshVertexRef NewVertexRef(size_t art, int32_t i, int32_t j);
   // The vertex behind a live reference, or null after recording a breach.
   VertexHandle* FindVertex(HostMeshVertexRef ref, const char* operation) {
@@ -162,9 +170,15 @@ class DocumentHost {
   struct GeometrySnapshot {
     std::vector<MeshVertex> vertices;
     HostRealRect otherBounds;
+    // The mesh's bounds index described these vertices, and is built `indexBuilds` times:
+    // while no build follows, it describes the mesh again once they are restored.
+    bool indexDescribed = false;
+    uint32_t indexBuilds = 0;
   };
   Change& Journal(Change::Kind kind, size_t art);
-  // Records the breach of using `ref`; null.
+  void AddJournalChunk();
+  // Record the breach of using `ref`; null.
+  ArtObject* RefuseArt(HostArtRef ref, const char* operation);
   VertexHandle* RefuseVertex(HostMeshVertexRef ref, const char* operation);
   MeshBoundsIndex* IndexFor(size_t art);  // null for art that is not a mesh
   // The index of a mesh while it is known to describe the mesh, for changes to keep it

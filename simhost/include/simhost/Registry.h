@@ -5,8 +5,8 @@
 //
 // Suites and their operations are known by small ids, handed out the first time a name
 // is seen, so that checking a call indexes arrays: the held check is an integer compare,
-// the fault check a flag that is clear while no fault is armed for the operation, and a
-// trace entry two numbers. The simulated host is single-threaded; so are the ids.
+// the fault check one flag that is clear while no fault is armed (and then a flag of the
+// operation), and a trace entry two numbers. The simulated host is single-threaded; so are the ids.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,8 @@ namespace simhost {
 
 using SuiteId = uint32_t;
 using OperationId = uint32_t;
+// No operation: never handed out.
+constexpr OperationId kNoOperation = ~OperationId(0);
 
 // The id of a suite name, or of an operation of a suite, the same for the whole process.
 SuiteId InternSuite(const char* name);
@@ -86,7 +88,10 @@ class SuiteRegistry {
 
   // The trace is off unless switched on: calls are counted, checked and failed all the
   // same, but not kept.
-  void SetTracing(bool on) { tracing_ = on; }
+  void SetTracing(bool on) {
+    tracing_ = on;
+    UpdateWatching();
+  }
   bool Tracing() const { return tracing_; }
   const std::vector<TraceRecord>& TraceRecords() const { return trace_; }
   // The trace by name.
@@ -106,10 +111,9 @@ class SuiteRegistry {
     int32_t version = 0;
     const void* table = nullptr;
   };
-  struct alignas(16) OperationSlot {  // a power of two: the size check is a shift
+  struct OperationSlot {
     int calls = 0;
     SuiteId suite = 0;
-    bool armed = false;  // some fault names this operation
   };
   struct ArmedFault {
     OperationId operation;
@@ -117,6 +121,8 @@ class SuiteRegistry {
   };
   // Makes room for every id handed out so far.
   void Grow();
+  // Whether calls must take the full path: a trace is kept, or some fault is armed.
+  void UpdateWatching() { watching_ = tracing_ || !faults_.empty(); }
   SuiteSlot& Suite(SuiteId suite);
   HostErr EnterChecked(OperationId operation, bool mustBeHeld);
   HostErr InjectedFault(OperationId operation, int count) const;
@@ -124,19 +130,22 @@ class SuiteRegistry {
   std::vector<SuiteSlot> suites_;
   std::vector<int> held_;  // by suite: the module's acquisitions not yet released
   std::vector<OperationSlot> operations_;
+  OperationId operationCount_ = 0;  // operations_.size()
+  std::vector<uint8_t> armed_;      // by operation: some fault names it
   std::vector<ArmedFault> faults_;
   std::vector<TraceRecord> trace_;
   bool tracing_ = false;
+  bool watching_ = false;
   std::vector<Breach> breaches_;
   bool hostSide_ = false;
 };
 
 inline HostErr SuiteRegistry::Enter(OperationId operation, bool mustBeHeld) {
-  // The usual call, checked in a few instructions: its suite held, no fault armed for
-  // it, no trace kept. Anything else takes the full path.
-  if (operation < operations_.size()) {
+  // The usual call, checked in a few instructions: no trace kept, no fault armed at all,
+  // its suite held. Anything else takes the full path.
+  if (operation < operationCount_ && !watching_) {
     OperationSlot& slot = operations_[operation];
-    if (!slot.armed && !tracing_ && (held_[slot.suite] != 0 || !mustBeHeld || hostSide_)) {
+    if (held_[slot.suite] > 0 || !mustBeHeld) {
       ++slot.calls;
       return 0;
     }

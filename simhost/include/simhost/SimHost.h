@@ -104,17 +104,22 @@ const HostBasicSuite* BasicSuite();
 }  // namespace simhost
 
 // Begins a suite operation with a result code: a fault injected for this call is
-// returned at once. Each call site looks its operation's id up once.
+// returned at once. Each call site looks its operation's id up at its first call, into a
+// plain static (no guard, so the usual call only compares it).
 #define SIM_ENTER(suite, operation)                                                          \
   do {                                                                                       \
-    static const ::simhost::OperationId simOperation_ =                                      \
-        ::simhost::InternOperation(suite, operation);                                        \
+    static ::simhost::OperationId simOperation_ = ::simhost::kNoOperation;                   \
+    if (simOperation_ == ::simhost::kNoOperation) {                                          \
+      simOperation_ = ::simhost::InternOperation(suite, operation);                          \
+    }                                                                                        \
     if (HostErr simFault_ = ::simhost::Host().suites.Enter(simOperation_)) return simFault_; \
   } while (0)
 // Begins a suite operation without a result code: counted and checked, never failed.
-#define SIM_NOTE(suite, operation)                       \
-  do {                                                   \
-    static const ::simhost::OperationId simOperation_ =  \
-        ::simhost::InternOperation(suite, operation);    \
-    (void)::simhost::Host().suites.Enter(simOperation_); \
+#define SIM_NOTE(suite, operation)                                         \
+  do {                                                                     \
+    static ::simhost::OperationId simOperation_ = ::simhost::kNoOperation; \
+    if (simOperation_ == ::simhost::kNoOperation) {                        \
+      simOperation_ = ::simhost::InternOperation(suite, operation);        \
+    }                                                                      \
+    (void)::simhost::Host().suites.Enter(simOperation_);                   \
   } while (0)
