@@ -115,8 +115,11 @@ void MeshBoundsIndex::Rebuild(const Mesh& mesh) {
   leaves_ = kBlock;
   while (leaves_ < edges) leaves_ *= 2;
   // Every leaf, then every inner node once, bottom up: O(n).
-  tree_.resize(2 * leaves_);
-  std::fill(tree_.begin() + std::ptrdiff_t(leaves_ + edges), tree_.end(), kNoBox);
+  if (treeCapacity_ < 2 * leaves_) {
+    treeCapacity_ = 2 * leaves_;
+    tree_.reset(new Box[treeCapacity_]);
+  }
+  std::fill(&tree_[leaves_ + edges], &tree_[2 * leaves_], kNoBox);
   leafBox_.assign(leaves_, kControlPoints);
   outOfDate_.clear();
   Box* leaf = &tree_[leaves_];

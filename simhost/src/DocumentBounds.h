@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "simhost/Document.h"
@@ -57,7 +58,7 @@ class MeshBoundsIndex {
 
  private:
   // A block holds 2^kBlockBits leaves; there are always at least that many.
-  static constexpr int kBlockBits = 6;
+  static constexpr int kBlockBits = 4;
   static constexpr size_t kBlock = size_t(1) << kBlockBits;
   // What a leaf's box is: the box of the edge's control points, the edge's exact
   // extent, or out of date until the tree is brought up to date.
@@ -106,8 +107,11 @@ class MeshBoundsIndex {
   int32_t ni_ = 0, nj_ = 0;
   std::vector<Geometry> geometry_;
   size_t iEdges_ = 0;
-  size_t leaves_ = 1;                // a power of two, at least the number of edges
-  std::vector<Box> tree_;            // tree_[1] is the root; leaves start at tree_[leaves_]
+  size_t leaves_ = 1;  // a power of two, at least the number of edges
+  // tree_[1] is the root; leaves start at tree_[leaves_]. Every node is written before it
+  // is read, so the memory is taken as it comes.
+  std::unique_ptr<Box[]> tree_;
+  size_t treeCapacity_ = 0;
   std::vector<LeafBox> leafBox_;     // by leaf - leaves_
   std::vector<size_t> outOfDate_;    // the leaves whose boxes are out of date
   std::vector<uint8_t> waiting_;     // by block: its subtree and ancestors are not up to date

@@ -151,7 +151,7 @@ void DocumentHost::AddJournalChunk() {
   journalChunks_.emplace_back(new Change[kJournalChunk]);  // filled as used
 }
 
-DocumentHost::Change& DocumentHost::Journal(Change::Kind kind, size_t art) {
+inline DocumentHost::Change& DocumentHost::Journal(Change::Kind kind, size_t art) {
   if (journalSize_ == journalChunks_.size() * kJournalChunk) AddJournalChunk();
   Change& change = JournalAt(journalSize_++);
   change.kind = kind;

@@ -1,6 +1,9 @@
 // The Real Math and Random suites of the simulated host. Arithmetic is done in double
 // precision and each result rounded once to the host's 32-bit reals.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "DocumentSuites.h"
 #include "simhost/SimHost.h"
@@ -37,7 +40,7 @@ void HOSTAPI PointInterpolate(const HostRealPoint* a, const HostRealPoint* b, Ho
                               HostRealPoint* result) {
   SIM_NOTE(kMath, "PointInterpolate");
   if (!a || !b || !result) {
-    Host().suites.RecordBreach("null argument", "PointInterpolate");
+    (void)NullArgument("PointInterpolate");
     return;
   }
   HostRealPoint out{HostReal(double(b->h) + double(t) * (double(a->h) - double(b->h))),
@@ -45,13 +48,33 @@ void HOSTAPI PointInterpolate(const HostRealPoint* a, const HostRealPoint* b, Ho
   *result = out;
 }
 
+// std::hypot(dx, dy) rounded to the host's reals, most often without calling it: the
+// square root of the sum of squares lies within four units in the last place of the
+// exact distance, and hypot's result within one, so where the root lies well away from
+// a midpoint between two floats both round to the same float. Near a midpoint, and
+// for results that are tiny (below the floats' normal range), too large, infinite or
+// undefined, hypot decides.
+HostReal Distance(double dx, double dy) {
+  const double root = std::sqrt(dx * dx + dy * dy);
+  if (root >= double(std::numeric_limits<float>::min()) &&
+      root <= double(std::numeric_limits<float>::max())) {
+    uint64_t bits;
+    std::memcpy(&bits, &root, sizeof bits);
+    constexpr uint64_t kDropped = (uint64_t(1) << 29) - 1;  // the bits a float has not
+    constexpr uint64_t kHalf = uint64_t(1) << 28;
+    const uint64_t dropped = bits & kDropped;
+    if ((dropped > kHalf ? dropped - kHalf : kHalf - dropped) > 64) return HostReal(root);
+  }
+  return HostReal(std::hypot(dx, dy));
+}
+
 HostReal HOSTAPI PointDistance(const HostRealPoint* a, const HostRealPoint* b) {
   SIM_NOTE(kMath, "PointDistance");
   if (!a || !b) {
-    Host().suites.RecordBreach("null argument", "PointDistance");
+    (void)NullArgument("PointDistance");
     return 0;
   }
-  return HostReal(std::hypot(double(a->h) - double(b->h), double(a->v) - double(b->v)));
+  return Distance(double(a->h) - double(b->h), double(a->v) - double(b->v));
 }
 
 // m followed by n: a point goes through m first, then through n.
@@ -66,7 +89,7 @@ void ConcatAfter(HostRealMatrix* m, double na, double nb, double nc, double nd, 
 
 bool CheckMatrix(HostRealMatrix* m, const char* operation) {
   if (m) return true;
-  Host().suites.RecordBreach("null argument", operation);
+  (void)NullArgument(operation);
   return false;
 }
 

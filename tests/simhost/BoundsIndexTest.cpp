@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "simhost/DocumentBuilder.h"
@@ -53,6 +55,11 @@ struct ChangeMix {
   const char* name;
   float near;  // moves within this distance of where a point is
   float far;   // some moves jump anywhere within this distance of the page
+  // The bounds are asked for after every queryEvery-th change, so that moves, undo and
+  // transforms also follow one another with no query between.
+  int queryEvery = 1;
+  float turn = 0;     // transforms turn by up to this many radians as well
+  bool shift = true;  // transforms move (else they are the identity)
 };
 
 class BoundsInsideAMessage : public HostFixture, public ::testing::WithParamInterface<ChangeMix> {};
@@ -86,10 +93,18 @@ TEST_P(BoundsInsideAMessage, AreTheExactBoundsAfterEveryChange) {
       } else if (kind < 97) {
         document.ChangeTangent(at, slot, to);
       } else if (kind < 98) {
-        document.Transform(0, HostRealMatrix{1, 0, 0, 1, nearBy(rng), nearBy(rng)});
+        const float dx = mix.shift ? nearBy(rng) : 0, dy = mix.shift ? nearBy(rng) : 0;
+        if (mix.turn == 0) {
+          document.Transform(0, HostRealMatrix{1, 0, 0, 1, dx, dy});
+        } else {
+          const float angle = mix.turn * nearBy(rng) / mix.near;
+          document.Transform(0, HostRealMatrix{std::cos(angle), std::sin(angle), -std::sin(angle),
+                                               std::cos(angle), dx, dy});
+        }
       } else {
         document.UndoChanges();
       }
+      if ((step + 1) % mix.queryEvery != 0) continue;
       HostRealRect kept = document.Bounds(0), exact = EdgeByEdge(doc.art[0].mesh);
       ASSERT_TRUE(kept.left == exact.left && kept.top == exact.top && kept.right == exact.right &&
                   kept.bottom == exact.bottom)
@@ -101,16 +116,59 @@ TEST_P(BoundsInsideAMessage, AreTheExactBoundsAfterEveryChange) {
   host().dialogs.QueueScript("Quib_Mesh", {simhost::user::Move({10, 10}), simhost::user::Cancel()});
   host().Send(kCallerFilter, kSelectorGetParameters);
   host().dialogs.onStep = nullptr;
-  EXPECT_EQ(checks, 3000);
+  EXPECT_EQ(checks, 3000 / mix.queryEvery);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mixes, BoundsInsideAMessage,
                          ::testing::Values(ChangeMix{"SmallMoves", 3, 300},
                                            ChangeMix{"LargeMoves", 60, 600},
-                                           ChangeMix{"TinyMovesNearTheEdges", 0.01f, 260}),
+                                           ChangeMix{"TinyMovesNearTheEdges", 0.01f, 260},
+                                           ChangeMix{"FewQueriesAndTurns", 3, 300, 7, 0.5f},
+                                           ChangeMix{"IdentityTransforms", 20, 300, 3, 0, false}),
                          [](const ::testing::TestParamInfo<ChangeMix>& mix) {
                            return std::string(mix.param.name);
                          });
+
+// An undo that restores the vertices a transform replaced, with no query between, leaves
+// an index that describes the mesh again; one built after the transform does not.
+TEST_F(HostFixture, BoundsFollowAnUndoOfTransformsWithNoQueryBetween) {
+  simhost::Document& doc = host().document.doc;
+  MeshSpec(6, 5).Over({0, 300, 400, 0}).Selected(false).Add(doc);
+  doc.art[0].mesh.At(2, 5).tangent[simhost::kSegIPlus].v = 380;
+  const HostRealMatrix turn{0.6f, 0.8f, -0.8f, 0.6f, 40, -30};
+  std::vector<std::string> wrong;
+  host().dialogs.onStep = [&](const simhost::DialogRecord&, const simhost::StepRecord& done) {
+    if (done.action != 0) return;
+    simhost::DocumentHost& document = host().document;
+    auto check = [&](const char* when) {
+      HostRealRect kept = document.Bounds(0), exact = EdgeByEdge(doc.art[0].mesh);
+      if (!(kept.left == exact.left && kept.top == exact.top && kept.right == exact.right &&
+            kept.bottom == exact.bottom)) {
+        wrong.push_back(std::string(when) + ": kept " + Rect(kept) + ", exact " + Rect(exact));
+      }
+    };
+    check("first");
+    document.ChangeAnchor({0, 6, 0, false}, {450, -20});  // grows the bounds
+    document.ChangeAnchor({0, 3, 2, false}, {150, 140});
+    document.Transform(0, turn);
+    document.ChangeTangent({0, 1, 1, false}, simhost::kSegIPlus, {-500, 20});
+    document.Transform(0, turn);
+    document.UndoChanges();
+    check("after an undo of two transforms");
+    document.ChangeAnchor({0, 0, 0, false}, {-60, 10});
+    document.ChangeAnchor({0, 6, 0, false}, {390, 5});  // the corner that grew goes back in
+    check("after moves");
+    document.Transform(0, turn);
+    check("after a transform");  // built afresh
+    document.ChangeAnchor({0, 2, 2, false}, {0, 0});
+    document.UndoChanges();
+    check("after an undo past a rebuild");
+  };
+  host().dialogs.QueueScript("Quib_Mesh", {simhost::user::Move({10, 10}), simhost::user::Cancel()});
+  host().Send(kCallerFilter, kSelectorGetParameters);
+  host().dialogs.onStep = nullptr;
+  EXPECT_EQ(wrong, std::vector<std::string>{});
+}
 
 // A bounds query from outside any message sees a mesh edited directly since.
 TEST_F(HostFixture, BoundsFollowADocumentEditedBetweenQueries) {

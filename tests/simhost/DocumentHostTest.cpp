@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "TestSupport.h"
 #include "simhost/DocumentBuilder.h"
@@ -128,6 +131,36 @@ TEST_F(DocumentSuitesTest, UndoTakesBackOnlyTheCurrentCommandBitForBit) {
   EXPECT_EQ(host.document.JournalSize(), 0u);
 }
 
+// The identity changes no bit of a mesh but a negative zero, which comes out as +0: only
+// then is there anything to take back.
+TEST_F(DocumentSuitesTest, AnIdentityTransformIsJournalledOnlyWhereItChangesABit) {
+  struct Case {
+    const char* name;
+    bool negativeZero;
+    HostRealMatrix matrix;
+  };
+  const Case cases[] = {{"no negative zero", false, {1, 0, 0, 1, 0, 0}},
+                        {"zeros of either sign", false, {1, -0.0f, -0.0f, 1, 0, 0}},
+                        {"a negative zero", true, {1, 0, 0, 1, 0, 0}}};
+  for (const Case& c : cases) {
+    doc.art.clear();
+    MeshSpec(3, 2).Over({-5, 10, 10, -5}).Add(doc);
+    if (c.negativeZero) doc.art[0].mesh.At(1, 1).tangent[simhost::kSegJMinus].h = -0.0f;
+    host.document.BeginFilterCommand();
+    const simhost::Document before = doc;
+    host.document.Transform(0, c.matrix);
+    const float h = doc.art[0].mesh.At(1, 1).tangent[simhost::kSegJMinus].h;
+    EXPECT_EQ(std::signbit(h), false) << c.name;
+    EXPECT_EQ(host.document.JournalSize(), c.negativeZero ? 1u : 0u) << c.name;
+    EXPECT_EQ(quibtest::SameVertices(doc.art[0].mesh.vertices, before.art[0].mesh.vertices),
+              !c.negativeZero)
+        << c.name;
+    host.document.UndoChanges();
+    EXPECT_TRUE(quibtest::SameVertices(doc.art[0].mesh.vertices, before.art[0].mesh.vertices))
+        << c.name;
+  }
+}
+
 TEST(RandomSourceTest, TheSameSeedGivesTheSameDrawsInRange) {
   simhost::RandomSource a, b;
   a.Seed(99);
@@ -178,6 +211,62 @@ TEST_F(DocumentSuitesTest, RealMathInterpolatesTowardTheFirstPoint) {
   EXPECT_FLOAT_EQ(math->RealDiv(1, 8), 0.125f);
   EXPECT_FLOAT_EQ(math->DegreeToRadian(180), 3.14159265f);
   EXPECT_FLOAT_EQ(math->RealSqrt(2.25f), 1.5f);
+}
+
+// The distance is std::hypot's, rounded to a float, bit for bit: at random over many
+// magnitudes, where the exact distance lies on or next to a midpoint between two floats,
+// and for tiny, huge, infinite and undefined differences.
+TEST_F(DocumentSuitesTest, PointDistanceIsHypotRoundedToAFloat) {
+  auto math = Hold<HostRealMathSuite>(kHostRealMathSuiteName, kHostRealMathSuiteVersion);
+  std::vector<std::pair<HostRealPoint, HostRealPoint>> pairs;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> unit(-1, 1);
+  std::uniform_int_distribution<int> exponent(-40, 40);
+  for (int n = 0; n < 200000; ++n) {
+    const float scale = std::ldexp(1.0f, exponent(rng));
+    pairs.push_back({{unit(rng) * scale, unit(rng) * scale},
+                     {unit(rng) * scale * (n % 3 == 0 ? 1e-3f : 1), unit(rng) * scale}});
+  }
+  for (int k = -60; k <= 60; ++k) {
+    for (int m = 1; m < 64; ++m) {
+      // a.h - b.h is (1 + m 2^-23 + 2^-24) 2^k, halfway between two floats; the other
+      // difference is 0 or puts the distance a fraction of a double's unit to a few
+      // hundred of them above it, where the sum of squares rounds differently.
+      const float a = std::ldexp(1.0f + float(m) * 0x1p-23f, k);
+      const float b = -std::ldexp(1.0f, k - 24);
+      pairs.push_back({{a, 0}, {b, 0}});
+      for (int below = 22; below <= 27; ++below) {
+        const float fraction = 1.0f + float((m * 37 + below * 101) % 1024) / 1024.0f;
+        pairs.push_back({{a, std::ldexp(fraction, k - below)}, {b, 0}});
+      }
+    }
+  }
+  const float big = std::numeric_limits<float>::max(),
+              tiny = std::numeric_limits<float>::denorm_min();
+  for (HostRealPoint p : {HostRealPoint{tiny, 0},
+                          {tiny, tiny},
+                          {0, 0},
+                          {-0.0f, 0},
+                          {big, big},
+                          {big, 0},
+                          {INFINITY, 1},
+                          {INFINITY, NAN},
+                          {NAN, 0},
+                          {1e-38f, 3e-39f}}) {
+    pairs.push_back({p, {-p.h, 0}});
+  }
+  int differ = 0;
+  for (const auto& [a, b] : pairs) {
+    const float got = math->PointDistance(&a, &b);
+    const float want = HostReal(std::hypot(double(a.h) - double(b.h), double(a.v) - double(b.v)));
+    const bool same =
+        std::memcmp(&got, &want, sizeof got) == 0 || (std::isnan(got) && std::isnan(want));
+    if (!same && ++differ <= 5) {
+      ADD_FAILURE() << "from (" << a.h << ", " << a.v << ") to (" << b.h << ", " << b.v
+                    << "): " << got << " instead of " << want;
+    }
+  }
+  EXPECT_EQ(differ, 0);
 }
 
 // Where the matrix takes (1, 0) and (0, 0) after a translation by (1, 0) followed by
