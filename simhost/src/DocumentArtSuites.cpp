@@ -48,7 +48,7 @@ HostErr HOSTAPI GetMatchingArt(const HostArtMatchSpec* specs, int16_t specCount,
 }
 
 HostErr HOSTAPI GetArtBounds(HostArtRef art, HostRealRect* bounds) {
-  SIM_ENTER(kArt, "GetArtBounds");
+  SIM_ENTER_HOT(kArt, "GetArtBounds", GetArtBounds, art, bounds);
   if (!bounds) return NullArgument("GetArtBounds");
   size_t index = 0;
   if (!Host().document.FindArt(art, "GetArtBounds", &index)) return kHostBadParameterErr;

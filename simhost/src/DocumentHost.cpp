@@ -51,11 +51,10 @@ HostArtRef DocumentHost::ArtRef(size_t index) {
   return reinterpret_cast<HostArtRef>(uintptr_t(index) + 1);
 }
 
-ArtObject* DocumentHost::RefuseArt(HostArtRef ref, const char* operation) {
+void DocumentHost::RefuseArt(HostArtRef ref, const char* operation) {
   Host().suites.RecordBreach(
       "unknown art reference",
       std::string(operation) + " with " + std::to_string(reinterpret_cast<uintptr_t>(ref)));
-  return nullptr;
 }
 
 HostMeshVertexRef DocumentHost::NewVertexRef(size_t art, int32_t i, int32_t j) {
@@ -64,7 +63,7 @@ HostMeshVertexRef DocumentHost::NewVertexRef(size_t art, int32_t i, int32_t j) {
   return reinterpret_cast<HostMeshVertexRef>(refBase_ + vertexRefs_.size());
 }
 
-VertexHandle* DocumentHost::RefuseVertex(HostMeshVertexRef ref, const char* operation) {
+void DocumentHost::RefuseVertex(HostMeshVertexRef ref, const char* operation) {
   uintptr_t n = reinterpret_cast<uintptr_t>(ref);
   if (n == 0 || n > refBase_ + vertexRefs_.size()) {
     Host().suites.RecordBreach("unknown vertex reference",
@@ -79,7 +78,6 @@ VertexHandle* DocumentHost::RefuseVertex(HostMeshVertexRef ref, const char* oper
   } else {
     Host().suites.RecordBreach("vertex of vanished art", operation);
   }
-  return nullptr;
 }
 
 void DocumentHost::ReleaseVertex(VertexHandle* handle) {

@@ -27,7 +27,7 @@ HostReal HOSTAPI DegreeToRadian(HostReal degrees) {
 }
 
 HostReal HOSTAPI RealSqrt(HostReal a) {
-  SIM_NOTE(kMath, "RealSqrt");
+  SIM_NOTE_HOT(kMath, "RealSqrt", RealSqrt, a);
   return HostReal(std::sqrt(double(a)));
 }
 
@@ -38,7 +38,7 @@ HostReal HOSTAPI RealInterpolate(HostReal a, HostReal b, HostReal t) {
 
 void HOSTAPI PointInterpolate(const HostRealPoint* a, const HostRealPoint* b, HostReal t,
                               HostRealPoint* result) {
-  SIM_NOTE(kMath, "PointInterpolate");
+  SIM_NOTE_HOT(kMath, "PointInterpolate", PointInterpolate, a, b, t, result);
   if (!a || !b || !result) {
     (void)NullArgument("PointInterpolate");
     return;
@@ -69,7 +69,7 @@ HostReal Distance(double dx, double dy) {
 }
 
 HostReal HOSTAPI PointDistance(const HostRealPoint* a, const HostRealPoint* b) {
-  SIM_NOTE(kMath, "PointDistance");
+  SIM_NOTE_HOT(kMath, "PointDistance", PointDistance, a, b);
   if (!a || !b) {
     (void)NullArgument("PointDistance");
     return 0;
@@ -120,7 +120,7 @@ void HOSTAPI MatrixConcatScale(HostRealMatrix* m, HostReal h, HostReal v) {
 }
 
 HostReal HOSTAPI FloatRnd() {
-  SIM_NOTE(kRandom, "FloatRnd");
+  SIM_NOTE_HOT(kRandom, "FloatRnd", FloatRnd);
   return Host().document.random.Next();
 }
 

@@ -50,7 +50,7 @@ HostErr HOSTAPI GetSize(HostArtRef mesh, int32_t* i, int32_t* j) {
 }
 
 HostErr HOSTAPI GetVertex(HostArtRef mesh, int32_t i, int32_t j, HostMeshVertexRef* vertex) {
-  SIM_ENTER(kMesh, "GetVertex");
+  SIM_ENTER_HOT(kMesh, "GetVertex", GetVertex, mesh, i, j, vertex);
   if (!vertex) return NullArgument("GetVertex");
   *vertex = nullptr;
   DocumentHost& document = Host().document;
@@ -64,7 +64,7 @@ HostErr HOSTAPI GetVertex(HostArtRef mesh, int32_t i, int32_t j, HostMeshVertexR
 }
 
 HostErr HOSTAPI Release(HostMeshVertexRef vertex) {
-  SIM_ENTER(kVertex, "Release");
+  SIM_ENTER_HOT(kVertex, "Release", Release, vertex);
   DocumentHost& document = Host().document;
   VertexHandle* handle = document.FindVertex(vertex, "Release");
   if (!handle) return kHostBadParameterErr;
@@ -73,7 +73,7 @@ HostErr HOSTAPI Release(HostMeshVertexRef vertex) {
 }
 
 HostErr HOSTAPI GetColor(HostMeshVertexRef vertex, HostColor* color) {
-  SIM_ENTER(kVertex, "GetColor");
+  SIM_ENTER_HOT(kVertex, "GetColor", GetColor, vertex, color);
   if (!color) return NullArgument("GetColor");
   DocumentHost& document = Host().document;
   VertexHandle* handle = document.FindVertex(vertex, "GetColor");
@@ -107,7 +107,7 @@ bool ValidColor(const HostColor& color, size_t customColors) {
 }
 
 HostErr HOSTAPI SetColor(HostMeshVertexRef vertex, const HostColor* color) {
-  SIM_ENTER(kVertex, "SetColor");
+  SIM_ENTER_HOT(kVertex, "SetColor", SetColor, vertex, color);
   if (!color) return NullArgument("SetColor");
   DocumentHost& document = Host().document;
   VertexHandle* handle = document.FindVertex(vertex, "SetColor");
@@ -118,7 +118,7 @@ HostErr HOSTAPI SetColor(HostMeshVertexRef vertex, const HostColor* color) {
 }
 
 HostErr HOSTAPI GetPoint(HostMeshVertexRef vertex, HostRealPoint* point) {
-  SIM_ENTER(kVertex, "GetPoint");
+  SIM_ENTER_HOT(kVertex, "GetPoint", GetPoint, vertex, point);
   if (!point) return NullArgument("GetPoint");
   DocumentHost& document = Host().document;
   VertexHandle* handle = document.FindVertex(vertex, "GetPoint");
@@ -128,7 +128,7 @@ HostErr HOSTAPI GetPoint(HostMeshVertexRef vertex, HostRealPoint* point) {
 }
 
 HostErr HOSTAPI SetPoint(HostMeshVertexRef vertex, const HostRealPoint* point) {
-  SIM_ENTER(kVertex, "SetPoint");
+  SIM_ENTER_HOT(kVertex, "SetPoint", SetPoint, vertex, point);
   if (!point) return NullArgument("SetPoint");
   DocumentHost& document = Host().document;
   VertexHandle* handle = document.FindVertex(vertex, "SetPoint");
@@ -139,7 +139,7 @@ HostErr HOSTAPI SetPoint(HostMeshVertexRef vertex, const HostRealPoint* point) {
 }
 
 int32_t HOSTAPI GetSegmentIndex(HostMeshVertexRef vertex, int32_t axis, int32_t sense) {
-  SIM_NOTE(kVertex, "GetSegmentIndex");
+  SIM_NOTE_HOT(kVertex, "GetSegmentIndex", GetSegmentIndex, vertex, axis, sense);
   if (!Host().document.FindVertex(vertex, "GetSegmentIndex")) return -1;
   if ((axis != 0 && axis != 1) || (sense != 0 && sense != 1)) {
     return BadSegment("bad segment direction", "GetSegmentIndex");
@@ -148,14 +148,14 @@ int32_t HOSTAPI GetSegmentIndex(HostMeshVertexRef vertex, int32_t axis, int32_t 
 }
 
 int32_t HOSTAPI GetSegmentOpposite(HostMeshVertexRef vertex, int32_t segment) {
-  SIM_NOTE(kVertex, "GetSegmentOpposite");
+  SIM_NOTE_HOT(kVertex, "GetSegmentOpposite", GetSegmentOpposite, vertex, segment);
   if (!Host().document.FindVertex(vertex, "GetSegmentOpposite")) return -1;
   if (!ValidSlot(segment)) return BadSegment("bad segment index", "GetSegmentOpposite");
   return segment ^ 1;
 }
 
 HostErr HOSTAPI GetTangent(HostMeshVertexRef vertex, int32_t segment, HostRealPoint* point) {
-  SIM_ENTER(kVertex, "GetTangent");
+  SIM_ENTER_HOT(kVertex, "GetTangent", GetTangent, vertex, segment, point);
   if (!point) return NullArgument("GetTangent");
   DocumentHost& document = Host().document;
   VertexHandle* handle = document.FindVertex(vertex, "GetTangent");
@@ -166,7 +166,7 @@ HostErr HOSTAPI GetTangent(HostMeshVertexRef vertex, int32_t segment, HostRealPo
 }
 
 HostErr HOSTAPI SetTangent(HostMeshVertexRef vertex, int32_t segment, const HostRealPoint* point) {
-  SIM_ENTER(kVertex, "SetTangent");
+  SIM_ENTER_HOT(kVertex, "SetTangent", SetTangent, vertex, segment, point);
   if (!point) return NullArgument("SetTangent");
   DocumentHost& document = Host().document;
   VertexHandle* handle = document.FindVertex(vertex, "SetTangent");

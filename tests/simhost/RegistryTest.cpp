@@ -90,6 +90,41 @@ TEST_F(RegistryTest, HeldSuitesAreListedByNameWithTheirCounts) {
   EXPECT_EQ(host.suites.Breaches()[0].kind, "suite released but not held");
 }
 
+// The operations the module calls for every vertex check their usual call inline and go
+// the full way otherwise: each way counts a call once, fails the n-th, traces it when
+// asked and records a call of a suite no longer held.
+TEST_F(RegistryTest, AVertexCallIsCountedAndCheckedOnceWhicheverWayItGoes) {
+  simhost::MeshSpec(1, 1).Add(host.document.doc);
+  const HostMeshSuite* mesh = Mesh();
+  const void* table = nullptr;
+  ASSERT_EQ(host.suites.Acquire(kHostMeshVertexSuiteName, kHostMeshVertexSuiteVersion, &table),
+            kHostNoErr);
+  auto vertexSuite = static_cast<const HostMeshVertexSuite*>(table);
+  HostMeshVertexRef v = nullptr;
+  ASSERT_EQ(mesh->GetVertex(simhost::DocumentHost::ArtRef(0), 1, 0, &v), kHostNoErr);
+  HostRealPoint p{-1, -1};
+  EXPECT_EQ(vertexSuite->GetPoint(v, &p), kHostNoErr);  // usual
+  EXPECT_EQ(p.h, host.document.doc.art[0].mesh.At(1, 0).anchor.h);
+  host.suites.SetTracing(true);
+  EXPECT_EQ(vertexSuite->GetPoint(v, &p), kHostNoErr);  // traced
+  host.suites.SetTracing(false);
+  host.suites.AddFault({kHostMeshVertexSuiteName, "GetPoint", 4, kFailure});
+  EXPECT_EQ(vertexSuite->GetPoint(v, &p), kHostNoErr);  // a fault armed for a later call
+  EXPECT_EQ(vertexSuite->GetPoint(v, &p), kFailure);
+  host.suites.ClearFaults();
+  EXPECT_EQ(vertexSuite->GetPoint(v, &p), kHostNoErr);  // usual again
+  EXPECT_EQ(vertexSuite->Release(v), kHostNoErr);
+  host.suites.Release(kHostMeshVertexSuiteName, kHostMeshVertexSuiteVersion);
+  EXPECT_EQ(vertexSuite->GetPoint(v, &p), kHostBadParameterErr);  // not held, released
+  EXPECT_EQ(host.suites.Calls(kHostMeshVertexSuiteName, "GetPoint"), 6);
+  ASSERT_EQ(host.suites.Trace().size(), 1u);
+  EXPECT_EQ(host.suites.Trace()[0].operation, "GetPoint");
+  ASSERT_EQ(host.suites.Breaches().size(), 2u);
+  EXPECT_EQ(host.suites.Breaches()[0].kind, "suite not acquired");
+  EXPECT_EQ(host.suites.Breaches()[1].kind, "vertex reference used after release");
+  host.suites.Release(kHostMeshSuiteName, kHostMeshSuiteVersion);
+}
+
 // A filter run without a trace: every call counted and checked, nothing kept.
 TEST(RegistryRun, AHostKeepsNoTraceUnlessAsked) {
   simhost::SimHost host;

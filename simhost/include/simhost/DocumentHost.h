@@ -114,7 +114,8 @@ class DocumentHost {
       if (index) *index = n - 1;
       return &doc.art[n - 1];
     }
-    return RefuseArt(ref, operation);
+    RefuseArt(ref, operation);
+    return nullptr;
   }
   HostMeshVertexRef NewVertexRef(size_t art, int32_t i, int32_t j);
   // The vertex behind a live reference, or null after recording a breach.
@@ -127,7 +128,8 @@ class DocumentHost {
         return &handle;
       }
     }
-    return RefuseVertex(ref, operation);
+    RefuseVertex(ref, operation);
+    return nullptr;
   }
   // Marks a live reference released. Once none is live the list is emptied while the
   // numbers go on counting, so a message that makes and releases millions of references
@@ -177,9 +179,9 @@ class DocumentHost {
   };
   Change& Journal(Change::Kind kind, size_t art);
   void AddJournalChunk();
-  // Record the breach of using `ref`; null.
-  ArtObject* RefuseArt(HostArtRef ref, const char* operation);
-  VertexHandle* RefuseVertex(HostMeshVertexRef ref, const char* operation);
+  // Record the breach of using `ref`.
+  void RefuseArt(HostArtRef ref, const char* operation);
+  void RefuseVertex(HostMeshVertexRef ref, const char* operation);
   MeshBoundsIndex* IndexFor(size_t art);  // null for art that is not a mesh
   // The index of a mesh while it is known to describe the mesh, for changes to keep it
   // so; null otherwise (the next query checks it against the mesh anyway).

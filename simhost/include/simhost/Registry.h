@@ -76,6 +76,32 @@ class SuiteRegistry {
   // run it). Operations that need no acquisition (the basic suite's) pass mustBeHeld =
   // false. The name form is for operations whose suite is known only at the call.
   HostErr Enter(OperationId operation, bool mustBeHeld = true);
+  // The same in two halves, for operations the module calls for every vertex, so that the
+  // usual call has nothing to come back to. Usual counts the call and answers true when
+  // it needs nothing more (no trace kept, no fault armed at all, its suite held); else the
+  // operation goes the full way: EnterChecked, then Admit and the operation called again,
+  // which Admitted lets through without counting it twice.
+  bool Usual(OperationId operation) {
+    if (operation < operationCount_ && !watching_) {
+      OperationSlot& slot = operations_[operation];
+      if (held_[slot.suite] > 0) {
+        ++slot.calls;
+        return true;
+      }
+    }
+    return false;
+  }
+  HostErr EnterChecked(OperationId operation, bool mustBeHeld = true);
+  void Admit() {
+    admitted_ = true;
+    watching_ = true;  // the call again is not usual
+  }
+  bool Admitted() {
+    if (!admitted_) return false;
+    admitted_ = false;
+    UpdateWatching();
+    return true;
+  }
   HostErr Enter(const char* suite, const char* operation, bool mustBeHeld = true) {
     return Enter(InternOperation(suite, operation), mustBeHeld);
   }
@@ -124,7 +150,6 @@ class SuiteRegistry {
   // Whether calls must take the full path: a trace is kept, or some fault is armed.
   void UpdateWatching() { watching_ = tracing_ || !faults_.empty(); }
   SuiteSlot& Suite(SuiteId suite);
-  HostErr EnterChecked(OperationId operation, bool mustBeHeld);
   HostErr InjectedFault(OperationId operation, int count) const;
 
   std::vector<SuiteSlot> suites_;
@@ -136,6 +161,7 @@ class SuiteRegistry {
   std::vector<TraceRecord> trace_;
   bool tracing_ = false;
   bool watching_ = false;
+  bool admitted_ = false;
   std::vector<Breach> breaches_;
   bool hostSide_ = false;
 };

@@ -123,3 +123,52 @@ const HostBasicSuite* BasicSuite();
     }                                                                      \
     (void)::simhost::Host().suites.Enter(simOperation_);                   \
   } while (0)
+
+namespace simhost::detail {
+
+// The full way of an operation begun with SIM_ENTER_HOT or SIM_NOTE_HOT: its id looked
+// up at its first call, checked, then the operation called again with the same
+// arguments, admitted. Out of line, or the usual call would have to come back to it.
+template <typename Result, typename... Parameters, typename... Arguments>
+[[gnu::noinline]] Result EnterFully(OperationId& id, const char* suite, const char* operation,
+                                    Result(HOSTAPI* again)(Parameters...), Arguments... arguments) {
+  if (id == kNoOperation) id = InternOperation(suite, operation);
+  SuiteRegistry& suites = Host().suites;
+  if (HostErr fault = suites.EnterChecked(id)) return fault;
+  suites.Admit();
+  return again(arguments...);
+}
+
+template <typename Result, typename... Parameters, typename... Arguments>
+[[gnu::noinline]] Result NoteFully(OperationId& id, const char* suite, const char* operation,
+                                   Result(HOSTAPI* again)(Parameters...), Arguments... arguments) {
+  if (id == kNoOperation) id = InternOperation(suite, operation);
+  SuiteRegistry& suites = Host().suites;
+  (void)suites.EnterChecked(id);
+  suites.Admit();
+  return again(arguments...);
+}
+
+}  // namespace simhost::detail
+
+// SIM_ENTER and SIM_NOTE for the operations the module calls for every vertex. The usual
+// call is counted and checked inline and then runs on, with no call to come back from
+// (an id not yet looked up is not usual); any other goes the full way, which calls the
+// operation again: the arguments after the names are the operation itself and its own
+// parameters, in order.
+#define SIM_ENTER_HOT(suite, operation, ...)                                              \
+  do {                                                                                    \
+    static ::simhost::OperationId simOperation_ = ::simhost::kNoOperation;                \
+    ::simhost::SuiteRegistry& simSuites_ = ::simhost::Host().suites;                      \
+    if (!simSuites_.Usual(simOperation_) && !simSuites_.Admitted()) {                     \
+      return ::simhost::detail::EnterFully(simOperation_, suite, operation, __VA_ARGS__); \
+    }                                                                                     \
+  } while (0)
+#define SIM_NOTE_HOT(suite, operation, ...)                                              \
+  do {                                                                                   \
+    static ::simhost::OperationId simOperation_ = ::simhost::kNoOperation;               \
+    ::simhost::SuiteRegistry& simSuites_ = ::simhost::Host().suites;                     \
+    if (!simSuites_.Usual(simOperation_) && !simSuites_.Admitted()) {                    \
+      return ::simhost::detail::NoteFully(simOperation_, suite, operation, __VA_ARGS__); \
+    }                                                                                    \
+  } while (0)
