@@ -14,6 +14,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-}
+# Pango's font map keeps fontconfig's patterns until exit (librsvg measures text with it).
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan-suppressions.txt:print_suppressions=0
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >/dev/null
 # target:corpus:executions of the fixed run (about 20 s each on a quiet machine)
