@@ -1,6 +1,7 @@
 #include "SvgPicture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <vector>
@@ -211,18 +212,32 @@ std::string RenderPicture(const simhost::Document& doc, const SvgSource* source,
   const int height = cairo_image_surface_get_height(page.get());
   ContextPtr cr(cairo_create(page.get()), cairo_destroy);
   const cairo_matrix_t toPixels = ArtToPixels(doc, options);
-  // A mesh is painted through its shape's coverage, both only where the mesh reaches.
+  // A mesh is painted through its shape's coverage, both only where the shape and the
+  // mesh meet: the coverage is recorded (no pixels), and its ink box and the mesh's bound
+  // the mask and the mesh's layer.
   auto paintMesh = [&](const MeshPaint& mesh) {
     const simhost::ArtObject& art = doc.art[mesh.art];
-    const PixelBox box = MeshPixels(art.mesh, toPixels, page.get());
+    SurfacePtr coverage(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr),
+                        cairo_surface_destroy);
+    {
+      ContextPtr recordCr(cairo_create(coverage.get()), cairo_destroy);
+      DrawLayer(mesh.fill ? variants.fillMask.get() : variants.strokeMask.get(), recordCr.get(),
+                mesh.shape, width, height, source->name);
+    }
+    double x, y, w, h;
+    cairo_recording_surface_ink_extents(coverage.get(), &x, &y, &w, &h);
+    PixelBox box = MeshPixels(art.mesh, toPixels, page.get());
+    box.left = std::max(box.left, int(std::clamp(std::floor(x), -1.0, double(width))));
+    box.top = std::max(box.top, int(std::clamp(std::floor(y), -1.0, double(height))));
+    box.right = std::min(box.right, int(std::clamp(std::ceil(x + w), -1.0, double(width))));
+    box.bottom = std::min(box.bottom, int(std::clamp(std::ceil(y + h), -1.0, double(height))));
     if (box.Empty()) return;
     SurfacePtr mask(
         cairo_image_surface_create(CAIRO_FORMAT_A8, box.right - box.left, box.bottom - box.top),
         cairo_surface_destroy);
     ContextPtr maskCr(cairo_create(mask.get()), cairo_destroy);
-    cairo_translate(maskCr.get(), -box.left, -box.top);
-    DrawLayer(mesh.fill ? variants.fillMask.get() : variants.strokeMask.get(), maskCr.get(),
-              mesh.shape, width, height, source->name);
+    cairo_set_source_surface(maskCr.get(), coverage.get(), -box.left, -box.top);
+    cairo_paint(maskCr.get());
     cairo_surface_flush(mask.get());
     cairo_save(cr.get());
     ClipToPixels(cr.get(), box);
