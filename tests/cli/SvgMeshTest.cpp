@@ -600,8 +600,23 @@ const std::string kAwkwardFile =
     "<rect id=\"c\" quibmesh:cover=\"mesh\" style=\"fill:url(#o)\" transform=\"translate(50,0)\"/>"
     "\r\n</svg>\r\n";
 
+TEST(SvgMesh, AFileInUtf16IsWrittenBackThroughItsTree) {
+  // The parser turns such a file into UTF-8 before reading it, so its places in the text
+  // are not known; the write goes through the tree, in UTF-8.
+  std::string utf16 = "\xFF\xFE";
+  for (char c : kAwkwardFile) utf16 += std::string{c, '\0'};
+  SvgDocument svg = ReadSvg(utf16, "utf16.svg");
+  EXPECT_TRUE(svg.source->meshes.empty());
+  EditEverything(&svg.doc);
+  SvgDocument back = ReadSvg(WriteSvg(svg.doc, svg.source.get()), "back.svg");
+  ASSERT_EQ(back.doc.art.size(), svg.doc.art.size());
+  for (size_t k = 0; k < svg.doc.art.size(); ++k)
+    ExpectNear(back.doc.art[k].mesh.At(1, 1).anchor, svg.doc.art[k].mesh.At(1, 1).anchor);
+}
+
 TEST(SvgMesh, WritingIntoTheTextGivesWhatTheTreeGivesAndKeepsEveryOtherByte) {
-  std::vector<std::pair<std::string, std::string>> files{{"awkward.svg", kAwkwardFile}};
+  std::vector<std::pair<std::string, std::string>> files{
+      {"awkward.svg", kAwkwardFile}, {"bom.svg", "\xEF\xBB\xBF" + kAwkwardFile}};
   for (const auto& entry : std::filesystem::directory_iterator(QUIB_TEST_DATA))
     if (entry.path().extension() == ".svg")
       files.emplace_back(entry.path().filename().string(), clitest::ReadBytes(entry.path()));
