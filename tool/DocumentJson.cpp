@@ -85,8 +85,7 @@ class Reader {
     if (!value.is_number()) Fail(path, "expected a number");
     double number = value.get<double>();
     if (!std::isfinite(number)) Fail(path, "the number is not finite");
-    // The text of the largest real (3.4028235e+38) is a little above it and rounds to it.
-    if (!std::isfinite(float(number))) Fail(path, "the number is too large for a 32-bit real");
+    if (!FitsHostReal(number)) Fail(path, "the number is too large for a 32-bit real");
     return HostReal(number);
   }
 
@@ -620,6 +619,8 @@ Document ReadDocumentJson(const std::string& text, const std::string& source) {
   Parse(text, source, kExitBadDocument, &builder);
   return reader.Read(root, &builder.vertices());
 }
+
+bool FitsHostReal(double value) { return std::isfinite(value) && std::isfinite(float(value)); }
 
 void CheckFinite(const Document& doc) {
   auto check = [](double value, const Path& path) {

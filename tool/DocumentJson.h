@@ -23,6 +23,11 @@ void CheckFinite(const simhost::Document& doc);
 void WriteDocumentJson(std::ostream& out, const simhost::Document& doc);
 std::string WriteDocumentJson(const simhost::Document& doc);
 
+// Whether a number read from a file fits a 32-bit real of the host: finite and within
+// its range once rounded to it. The shortest text of the largest real, 3.4028235e+38,
+// reads as a little more than that real, and must read back.
+bool FitsHostReal(double value);
+
 // JSON numbers of records and documents: the shortest text of a 32-bit real.
 double ShortestDouble(float value);
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
-#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -56,10 +56,6 @@ std::string DoubleText(double value) {
 }
 
 // A 32-bit real can hold the value.
-bool FitsHostReal(double value) {
-  return std::isfinite(value) && std::fabs(value) <= double(std::numeric_limits<float>::max());
-}
-
 class SvgReader {
  public:
   explicit SvgReader(const SvgSource& source) : text_(source.text), name_(source.name) {}
@@ -127,8 +123,11 @@ class SvgReader {
 
   // A number of the file that the mesh depends on: finite and within a 32-bit real.
   double Checked(const pugi::xml_node& node, const char* name, double value) const {
-    if (!FitsHostReal(value))
-      FailAt(node, std::string(name) + " is out of range (" + std::to_string(value) + ")");
+    if (!FitsHostReal(value)) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.9g", value);
+      FailAt(node, std::string(name) + " is out of range (" + text + ")");
+    }
     return value;
   }
 

@@ -129,6 +129,18 @@ TEST_F(Hostile, WhatTheToolWritesAtItsLimitsItReadsBack) {
     CommandResult again = Run({"run", written, "--set", "channel1=0", "--dry-run"});
     EXPECT_EQ(again.status, 0) << written << ": " << again.err;
   }
+  // A point at the largest real goes out in its shortest text, which reads as a little
+  // more than that real; it still reads back.
+  std::string json = Read("row.json");
+  size_t anchor = json.find("\"anchor\": [");
+  ASSERT_NE(anchor, std::string::npos);
+  anchor = json.find_first_of("-0123456789", anchor);
+  json.replace(anchor, json.find(',', anchor) - anchor, "3.4028235e+38");
+  Write("far.json", json);
+  CommandResult far = Run({"run", "far.json", "--seed", "1", "-o", "far.svg"});
+  ASSERT_EQ(far.status, 0) << far.err;
+  far = Run({"run", "far.svg", "--set", "channel1=0", "--dry-run"});
+  EXPECT_EQ(far.status, 0) << far.err;
   // The largest finite 32-bit real a record holds is written and read back.
   std::string raw(196, '\0');
   const float largest = 3.4028235e38f;
