@@ -32,16 +32,21 @@ double CpuSeconds() {
   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+// Starts the host with a mesh of state.range(0) x state.range(0) patches; false after
+// skipping the benchmark with the problem.
+bool Start(benchmark::State& state, simhost::SimHost& host) {
+  std::string problem = quibbench::StartHost(host, int32_t(state.range(0)));
+  if (!problem.empty()) state.SkipWithError(problem.c_str());
+  return problem.empty();
+}
+
 void BM_EngineRun(benchmark::State& state) {
   const int32_t n = int32_t(state.range(0));
   const int preset = int(state.range(1));
   simhost::SimHost host;
-  if (std::string problem = quibbench::StartHost(host, n); !problem.empty()) {
-    state.SkipWithError(problem.c_str());
-    return;
-  }
+  if (!Start(state, host)) return;
   const simhost::Document original = host.document.doc;
-  const std::vector<uint8_t> record = quibbench::RecordBytes(quibbench::PresetRecord(preset));
+  const std::vector<uint8_t> record = quibtest::Bytes(quibbench::PresetRecord(preset));
   for (auto _ : state) {
     state.PauseTiming();
     host.document.doc = original;
@@ -64,11 +69,8 @@ void DialogEvents(benchmark::State& state, bool drag) {
   const int32_t n = int32_t(state.range(0));
   const int preset = int(state.range(1));
   simhost::SimHost host;
-  if (std::string problem = quibbench::StartHost(host, n); !problem.empty()) {
-    state.SkipWithError(problem.c_str());
-    return;
-  }
-  const std::vector<uint8_t> record = quibbench::RecordBytes(quibbench::PreviewRecord(preset));
+  if (!Start(state, host)) return;
+  const std::vector<uint8_t> record = quibtest::Bytes(quibbench::PreviewRecord(preset));
   const std::vector<simhost::DialogAction> script =
       drag ? quibbench::DragScript(kEvents + 1) : quibbench::PreviewScript(kEvents + 1);
   double stepEnd = 0, eventTime = 0;

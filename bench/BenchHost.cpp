@@ -1,7 +1,6 @@
 #include "BenchHost.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "simhost/DocumentBuilder.h"
 
@@ -26,14 +25,8 @@ int FindPreset(const std::string& name) {
 }
 
 MeshParams PresetRecord(int preset) {
-  MeshParams p;
-  std::memset(&p, 0, sizeof p);
-  p.interpolation = 100;
+  MeshParams p = quibtest::FirstUseRecord();
   p.channel1 = 30;
-  p.scaleX = p.scaleY = 100;
-  p.brightness = 100;
-  p.colorNodeFactorI = p.colorNodeFactorJ = p.pointNodeFactorI = p.pointNodeFactorJ = 100;
-  p.isolateNodeI = p.isolateNodeJ = -1;
   p.jitterX = p.jitterY = 4;
   switch (preset) {
     case 0:  // basic jitter of the anchors, colour tweak
@@ -56,11 +49,6 @@ MeshParams PresetRecord(int preset) {
       break;
   }
   return p;
-}
-
-std::vector<uint8_t> RecordBytes(const MeshParams& record) {
-  const uint8_t* raw = reinterpret_cast<const uint8_t*>(&record);
-  return std::vector<uint8_t>(raw, raw + sizeof record);
 }
 
 std::string StartHost(simhost::SimHost& host, int32_t n) {

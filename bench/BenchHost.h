@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MeshParams.h"
+#include "RecordSupport.h"
 #include "simhost/SimHost.h"
 
 namespace quibbench {
@@ -16,8 +17,8 @@ constexpr int kPresets = 3;
 const char* PresetName(int preset);
 // -1 when the name is none of PresetName's.
 int FindPreset(const std::string& name);
+// The first-use record with the preset's modes (quibtest::Bytes gives its bytes).
 MeshParams PresetRecord(int preset);
-std::vector<uint8_t> RecordBytes(const MeshParams& record);
 
 // Loads the module (QUIB_MODULE, else the one this build made), starts it and adds one
 // selected mesh of n x n patches over the page. Returns "" or the problem.

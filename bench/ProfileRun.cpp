@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   int events = 1;
   HostErr result = kHostNoErr;
   if (kind == "run") {
-    host.SetParameterBytes(quibbench::RecordBytes(quibbench::PresetRecord(preset)));
+    host.SetParameterBytes(quibtest::Bytes(quibbench::PresetRecord(preset)));
     CALLGRIND_TOGGLE_COLLECT;
     result = host.Send(kCallerFilter, kSelectorGo);
     CALLGRIND_TOGGLE_COLLECT;
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     // The first event warms up; the kEvents after it are measured, from the end of one
     // step to the end of the next.
     events = kEvents;
-    host.SetParameterBytes(quibbench::RecordBytes(quibbench::PreviewRecord(preset)));
+    host.SetParameterBytes(quibtest::Bytes(quibbench::PreviewRecord(preset)));
     host.dialogs.QueueScript("Quib_Mesh", kind == "drag" ? quibbench::DragScript(kEvents + 1)
                                                          : quibbench::PreviewScript(kEvents + 1));
     host.dialogs.onStep = [](const simhost::DialogRecord&, const simhost::StepRecord& step) {

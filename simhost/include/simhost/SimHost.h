@@ -126,25 +126,19 @@ const HostBasicSuite* BasicSuite();
 
 namespace simhost::detail {
 
-// The full way of an operation begun with SIM_ENTER_HOT or SIM_NOTE_HOT: its id looked
-// up at its first call, checked, then the operation called again with the same
-// arguments, admitted. Out of line, or the usual call would have to come back to it.
-template <typename Result, typename... Parameters, typename... Arguments>
+// The full way of an operation begun with SIM_ENTER_HOT (`fails`: an armed fault is
+// returned) or SIM_NOTE_HOT: its id looked up at its first call, checked, then the
+// operation called again with the same arguments, admitted. Out of line, or the usual
+// call would have to come back to it.
+template <bool fails, typename Result, typename... Parameters, typename... Arguments>
 [[gnu::noinline]] Result EnterFully(OperationId& id, const char* suite, const char* operation,
                                     Result(HOSTAPI* again)(Parameters...), Arguments... arguments) {
   if (id == kNoOperation) id = InternOperation(suite, operation);
   SuiteRegistry& suites = Host().suites;
-  if (HostErr fault = suites.EnterChecked(id)) return fault;
-  suites.Admit();
-  return again(arguments...);
-}
-
-template <typename Result, typename... Parameters, typename... Arguments>
-[[gnu::noinline]] Result NoteFully(OperationId& id, const char* suite, const char* operation,
-                                   Result(HOSTAPI* again)(Parameters...), Arguments... arguments) {
-  if (id == kNoOperation) id = InternOperation(suite, operation);
-  SuiteRegistry& suites = Host().suites;
-  (void)suites.EnterChecked(id);
+  const HostErr fault = suites.EnterChecked(id);
+  if constexpr (fails) {
+    if (fault) return fault;
+  }
   suites.Admit();
   return again(arguments...);
 }
@@ -156,19 +150,13 @@ template <typename Result, typename... Parameters, typename... Arguments>
 // (an id not yet looked up is not usual); any other goes the full way, which calls the
 // operation again: the arguments after the names are the operation itself and its own
 // parameters, in order.
-#define SIM_ENTER_HOT(suite, operation, ...)                                              \
-  do {                                                                                    \
-    static ::simhost::OperationId simOperation_ = ::simhost::kNoOperation;                \
-    ::simhost::SuiteRegistry& simSuites_ = ::simhost::Host().suites;                      \
-    if (!simSuites_.Usual(simOperation_) && !simSuites_.Admitted()) {                     \
-      return ::simhost::detail::EnterFully(simOperation_, suite, operation, __VA_ARGS__); \
-    }                                                                                     \
-  } while (0)
-#define SIM_NOTE_HOT(suite, operation, ...)                                              \
-  do {                                                                                   \
-    static ::simhost::OperationId simOperation_ = ::simhost::kNoOperation;               \
-    ::simhost::SuiteRegistry& simSuites_ = ::simhost::Host().suites;                     \
-    if (!simSuites_.Usual(simOperation_) && !simSuites_.Admitted()) {                    \
-      return ::simhost::detail::NoteFully(simOperation_, suite, operation, __VA_ARGS__); \
-    }                                                                                    \
+#define SIM_ENTER_HOT(suite, operation, ...) SIM_BEGIN_HOT(true, suite, operation, __VA_ARGS__)
+#define SIM_NOTE_HOT(suite, operation, ...) SIM_BEGIN_HOT(false, suite, operation, __VA_ARGS__)
+#define SIM_BEGIN_HOT(fails, suite, operation, ...)                                              \
+  do {                                                                                           \
+    static ::simhost::OperationId simOperation_ = ::simhost::kNoOperation;                       \
+    ::simhost::SuiteRegistry& simSuites_ = ::simhost::Host().suites;                             \
+    if (!simSuites_.Usual(simOperation_) && !simSuites_.Admitted()) {                            \
+      return ::simhost::detail::EnterFully<fails>(simOperation_, suite, operation, __VA_ARGS__); \
+    }                                                                                            \
   } while (0)
