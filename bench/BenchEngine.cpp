@@ -79,7 +79,11 @@ void DialogEvents(benchmark::State& state, bool drag) {
     if (step.action >= 1 && step.action <= size_t(kEvents)) eventTime += now - stepEnd;
     stepEnd = CpuSeconds();
   };
+  // Every iteration starts from the same mesh: the accepted dialog's Go keeps the last
+  // preview, and moves that pile up would measure another mesh each time.
+  const simhost::Document original = host.document.doc;
   for (auto _ : state) {
+    host.document.doc = original;
     host.SetParameterBytes(record);
     host.dialogs.ClearShown();
     host.dialogs.QueueScript("Quib_Mesh", script);

@@ -190,11 +190,11 @@ inline void MeshBoundsIndex::Wait(size_t leaf) {
   }
 }
 
-inline void MeshBoundsIndex::LeafWaits(size_t leaf) {
+inline void MeshBoundsIndex::LeafWaits(size_t leaf, int32_t i, int32_t j) {
   LeafBox& state = leafBox_[leaf - leaves_];
   if (state != kOutOfDate) {
     state = kOutOfDate;
-    outOfDate_.push_back(leaf);
+    outOfDate_.push_back(OutOfDate{leaf, i, j});
     Wait(leaf);
   }
 }
@@ -221,10 +221,10 @@ void MeshBoundsIndex::MoveAnchor(int32_t i, int32_t j, HostRealPoint to) {
   if (!boundsExact_) {
     // Nothing needs the tree before the next query, which brings the leaves up to date
     // (a whole undo, say).
-    if (i > 0) LeafWaits(iLeaf - size_t(nj_ + 1));
-    if (i < ni_) LeafWaits(iLeaf);
-    if (j > 0) LeafWaits(jLeaf - 1);
-    if (j < nj_) LeafWaits(jLeaf);
+    if (i > 0) LeafWaits(iLeaf - size_t(nj_ + 1), i - 1, j);
+    if (i < ni_) LeafWaits(iLeaf, i, j);
+    if (j > 0) LeafWaits(jLeaf - 1, i, j - 1);
+    if (j < nj_) LeafWaits(jLeaf, i, j);
     return;
   }
   const Box point = PointBox(to);
@@ -238,10 +238,10 @@ void MeshBoundsIndex::MoveAnchor(int32_t i, int32_t j, HostRealPoint to) {
 void MeshBoundsIndex::MoveTangent(int32_t i, int32_t j, int32_t slot, HostRealPoint to) {
   At(i, j).tangent[size_t(slot)] = to;
   size_t leaf = 0;
-  switch (slot) {
+  switch (slot) {  // the edge's leaf, and (i, j) its first vertex
     case kSegIMinus:
       if (i == 0) return;
-      leaf = IEdgeLeaf(i - 1, j);
+      leaf = IEdgeLeaf(--i, j);
       break;
     case kSegIPlus:
       if (i == ni_) return;
@@ -249,7 +249,7 @@ void MeshBoundsIndex::MoveTangent(int32_t i, int32_t j, int32_t slot, HostRealPo
       break;
     case kSegJMinus:
       if (j == 0) return;
-      leaf = JEdgeLeaf(i, j - 1);
+      leaf = JEdgeLeaf(i, --j);
       break;
     case kSegJPlus:
       if (j == nj_) return;
@@ -259,7 +259,7 @@ void MeshBoundsIndex::MoveTangent(int32_t i, int32_t j, int32_t slot, HostRealPo
       return;
   }
   if (!boundsExact_) {
-    LeafWaits(leaf);
+    LeafWaits(leaf, i, j);
     return;
   }
   const Box point = PointBox(to);
@@ -343,9 +343,13 @@ void MeshBoundsIndex::BringUpToDate() {
   // waiting block may have been climbed through meanwhile; it is then up to date with
   // what it held, and the climb from the block goes on as far as that changes.
   HostRealPoint points[4];
-  for (size_t leaf : outOfDate_) {
-    EdgePoints(leaf, points);
-    FillLeaf(leaf, points);
+  for (const OutOfDate& edge : outOfDate_) {
+    if (edge.leaf < leaves_ + iEdges_) {
+      IEdgePoints(edge.i, edge.j, points);
+    } else {
+      JEdgePoints(edge.i, edge.j, points);
+    }
+    FillLeaf(edge.leaf, points);
   }
   outOfDate_.clear();
   for (size_t block : waitingList_) {

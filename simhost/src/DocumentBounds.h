@@ -20,11 +20,15 @@ namespace simhost {
 // query makes exact only the leaves that reach the root's sides (usually a few).
 //
 // A moved point that lies strictly inside the exact bounds, on an edge whose box did
-// too, cannot move the bounds: the leaf's box takes the point in, and the tree above it
-// waits, marked by blocks of 64 leaves that are brought up to date together before the
-// next change that may move the bounds. A change that may move them climbs at once,
-// only as far as a box changes. So a run that moves every vertex and asks for the
-// bounds after each move stays linear, at a few dozen instructions a move.
+// too, cannot move the bounds: the leaf's box takes the point in. A move that may grow
+// them takes the edge's exact extent into them; one that may shrink them leaves them to
+// be found again. Either way the tree above the leaf waits, marked by blocks of 16
+// leaves that are brought up to date together (each climbing only as far as a box
+// changes) at the next query that needs the root. While the bounds are not exact a
+// moved point only marks its edges' leaves out of date, and that query takes their
+// boxes afresh, once each however often they moved (an undo moves them all). So a run
+// that moves every vertex and asks for the bounds after each move stays linear, at a
+// few dozen instructions a move.
 //
 // The index keeps its own copy of the anchors and tangents it describes, so it can tell
 // whether a mesh is still the one it was built for, and every box is computed from it.
@@ -94,7 +98,7 @@ class MeshBoundsIndex {
   void EdgeMovedElsewhere(size_t leaf, bool inside);
   // The tree above the leaf waits; the leaf too (its box is taken afresh).
   void Wait(size_t leaf);
-  void LeafWaits(size_t leaf);
+  void LeafWaits(size_t leaf, int32_t i, int32_t j);  // (i, j): the edge's first vertex
   void EdgeMayMoveBounds(size_t leaf);
   // Brings the node's ancestors up to date, as far as a box changes.
   void Climb(size_t node);
@@ -112,12 +116,16 @@ class MeshBoundsIndex {
   // is read, so the memory is taken as it comes.
   std::unique_ptr<Box[]> tree_;
   size_t treeCapacity_ = 0;
-  std::vector<LeafBox> leafBox_;     // by leaf - leaves_
-  std::vector<size_t> outOfDate_;    // the leaves whose boxes are out of date
-  std::vector<uint8_t> waiting_;     // by block: its subtree and ancestors are not up to date
-  std::vector<size_t> waitingList_;  // the waiting blocks
-  Box bounds_{};                     // the exact bounds, while boundsExact_
-  HostRealRect rect_{};              // the same as the host gives them
+  std::vector<LeafBox> leafBox_;  // by leaf - leaves_
+  struct OutOfDate {
+    size_t leaf;
+    int32_t i, j;  // the edge's first vertex
+  };
+  std::vector<OutOfDate> outOfDate_;  // the leaves whose boxes are out of date
+  std::vector<uint8_t> waiting_;      // by block: its subtree and ancestors are not up to date
+  std::vector<size_t> waitingList_;   // the waiting blocks
+  Box bounds_{};                      // the exact bounds, while boundsExact_
+  HostRealRect rect_{};               // the same as the host gives them
   bool boundsExact_ = false;
 };
 
