@@ -224,19 +224,15 @@ bool NegativeZero(HostReal x) {
   return bits == 0x80000000u;
 }
 
-bool NegativeZero(const HostRealPoint& p) { return NegativeZero(p.h) | NegativeZero(p.v); }
-
 // Whether the transform leaves every bit of a mesh as it is: the identity (its zeros of
 // either sign) changes nothing but a negative zero, which may come out as +0.
 bool LeavesMeshAsItIs(const Mesh& mesh, const HostRealMatrix& m) {
   if (!(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == 0 && m.ty == 0)) return false;
-  bool negativeZero = false;
-  for (const MeshVertex& vertex : mesh.vertices) {
-    negativeZero |= NegativeZero(vertex.anchor) | NegativeZero(vertex.tangent[0]) |
-                    NegativeZero(vertex.tangent[1]) | NegativeZero(vertex.tangent[2]) |
-                    NegativeZero(vertex.tangent[3]);
-  }
-  return !negativeZero;
+  for (const MeshVertex& vertex : mesh.vertices)
+    for (const HostRealPoint* p : {&vertex.anchor, &vertex.tangent[0], &vertex.tangent[1],
+                                   &vertex.tangent[2], &vertex.tangent[3]})
+      if (NegativeZero(p->h) || NegativeZero(p->v)) return false;
+  return true;
 }
 
 }  // namespace
