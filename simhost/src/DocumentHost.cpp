@@ -218,20 +218,22 @@ HostRealPoint Apply(const HostRealMatrix& m, HostRealPoint p) {
 
 namespace {
 
-bool NegativeZero(HostReal x) {
+// A coordinate the identity may change: a negative zero (it may come out as +0), an
+// infinity or a NaN (a zero times an infinity is a NaN).
+bool IdentityMayChange(HostReal x) {
   uint32_t bits;
   std::memcpy(&bits, &x, sizeof bits);
-  return bits == 0x80000000u;
+  return bits == 0x80000000u || (bits & 0x7f800000u) == 0x7f800000u;
 }
 
 // Whether the transform leaves every bit of a mesh as it is: the identity (its zeros of
-// either sign) changes nothing but a negative zero, which may come out as +0.
+// either sign) on finite points with no negative zero.
 bool LeavesMeshAsItIs(const Mesh& mesh, const HostRealMatrix& m) {
   if (!(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == 0 && m.ty == 0)) return false;
   for (const MeshVertex& vertex : mesh.vertices)
     for (const HostRealPoint* p : {&vertex.anchor, &vertex.tangent[0], &vertex.tangent[1],
                                    &vertex.tangent[2], &vertex.tangent[3]})
-      if (NegativeZero(p->h) || NegativeZero(p->v)) return false;
+      if (IdentityMayChange(p->h) || IdentityMayChange(p->v)) return false;
   return true;
 }
 

@@ -131,30 +131,41 @@ TEST_F(DocumentSuitesTest, UndoTakesBackOnlyTheCurrentCommandBitForBit) {
   EXPECT_EQ(host.document.JournalSize(), 0u);
 }
 
-// The identity changes no bit of a mesh but a negative zero, which comes out as +0: only
-// then is there anything to take back.
+// The identity changes no bit of a mesh but a negative zero (which comes out as +0) and
+// what meets an infinity (a zero times it is a NaN): only then is there anything to take
+// back.
 TEST_F(DocumentSuitesTest, AnIdentityTransformIsJournalledOnlyWhereItChangesABit) {
   struct Case {
     const char* name;
-    bool negativeZero;
+    HostRealPoint tangent;  // of vertex (1, 1) towards (1, 0)
     HostRealMatrix matrix;
+    bool changes;
   };
-  const Case cases[] = {{"no negative zero", false, {1, 0, 0, 1, 0, 0}},
-                        {"zeros of either sign", false, {1, -0.0f, -0.0f, 1, 0, 0}},
-                        {"a negative zero", true, {1, 0, 0, 1, 0, 0}}};
+  const Case cases[] = {
+      {"finite points", {2, 3}, {1, 0, 0, 1, 0, 0}, false},
+      {"zeros of either sign", {2, 3}, {1, -0.0f, -0.0f, 1, 0, -0.0f}, false},
+      {"a negative zero", {-0.0f, 3}, {1, 0, 0, 1, 0, 0}, true},
+      {"an infinity", {2, INFINITY}, {1, 0, 0, 1, 0, 0}, true},
+      {"a shift", {2, 3}, {1, 0, 0, 1, 0, 1e-3f}, true},
+  };
   for (const Case& c : cases) {
     doc.art.clear();
     MeshSpec(3, 2).Over({-5, 10, 10, -5}).Add(doc);
-    if (c.negativeZero) doc.art[0].mesh.At(1, 1).tangent[simhost::kSegJMinus].h = -0.0f;
+    doc.art[0].mesh.At(1, 1).tangent[simhost::kSegJMinus] = c.tangent;
     host.document.BeginFilterCommand();
     const simhost::Document before = doc;
     host.document.Transform(0, c.matrix);
-    const float h = doc.art[0].mesh.At(1, 1).tangent[simhost::kSegJMinus].h;
-    EXPECT_EQ(std::signbit(h), false) << c.name;
-    EXPECT_EQ(host.document.JournalSize(), c.negativeZero ? 1u : 0u) << c.name;
+    EXPECT_EQ(host.document.JournalSize(), c.changes ? 1u : 0u) << c.name;
     EXPECT_EQ(quibtest::SameVertices(doc.art[0].mesh.vertices, before.art[0].mesh.vertices),
-              !c.negativeZero)
+              !c.changes)
         << c.name;
+    const HostRealPoint moved = doc.art[0].mesh.At(1, 1).tangent[simhost::kSegJMinus];
+    if (c.tangent.h == 0) {
+      EXPECT_FALSE(std::signbit(moved.h)) << c.name;
+    }
+    if (std::isinf(c.tangent.v)) {
+      EXPECT_TRUE(std::isnan(moved.h)) << c.name;
+    }
     host.document.UndoChanges();
     EXPECT_TRUE(quibtest::SameVertices(doc.art[0].mesh.vertices, before.art[0].mesh.vertices))
         << c.name;
