@@ -428,6 +428,23 @@ TEST(SvgMesh, HostileFilesAreRefusedWithAReason) {
 }
 
 // Every id attribute of the text, in order.
+// Every mesh read back has the patches, points and colours it was written with (the
+// colours here are ones a file's 8-bit hex holds exactly).
+void ExpectSameMeshes(const simhost::Document& got, const simhost::Document& want) {
+  ASSERT_EQ(got.art.size(), want.art.size());
+  for (size_t k = 0; k < want.art.size(); ++k) {
+    SCOPED_TRACE(k);
+    const simhost::Mesh &a = got.art[k].mesh, &b = want.art[k].mesh;
+    ASSERT_EQ(a.ni, b.ni);
+    ASSERT_EQ(a.nj, b.nj);
+    for (size_t n = 0; n < b.vertices.size(); ++n) {
+      ExpectNear(a.vertices[n].anchor, b.vertices[n].anchor);
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(a.vertices[n].color.c[c].value, b.vertices[n].color.c[c].value, 1e-6);
+    }
+  }
+}
+
 std::vector<std::string> Ids(const std::string& text) {
   std::vector<std::string> ids;
   for (size_t at = text.find(" id=\""); at != std::string::npos; at = text.find(" id=\"", at + 1))
@@ -471,15 +488,7 @@ TEST(SvgMesh, ASharedMeshOfManyPatchesSplitsIntoWholeCopiesWithFreshIds) {
   EXPECT_NE(written.find("inkscape:collect=\"always\""), std::string::npos);
   EXPECT_NE(written.find("<rect id=\"d\" fill=\"url(#g-1)\"/>"), std::string::npos);
   SvgDocument back = ReadSvg(written, "out.svg");
-  ASSERT_EQ(back.doc.art.size(), 3u);
-  for (size_t k = 0; k < 3; ++k) {
-    SCOPED_TRACE(k);
-    const simhost::Mesh &want = svg.doc.art[k].mesh, &got = back.doc.art[k].mesh;
-    ASSERT_EQ(got.ni, 3);
-    ASSERT_EQ(got.nj, 2);
-    for (size_t n = 0; n < want.vertices.size(); ++n)
-      ExpectNear(got.vertices[n].anchor, want.vertices[n].anchor);
-  }
+  ExpectSameMeshes(back.doc, svg.doc);
   // Written back again unchanged, the split file comes back byte for byte.
   EXPECT_TRUE(WriteSvg(back.doc, back.source.get()) == written);
 }
@@ -505,19 +514,7 @@ TEST(SvgMesh, EachSplitCopyStartsFromTheFileNotFromAnotherShapesResult) {
     first.At(0, 0).color.c[2].value = 1;
     first.At(1, 1).anchor.h += 3;
     svg.doc.art[1].mesh.At(0, 1).anchor.v -= 2;
-    SvgDocument back = ReadSvg(WriteSvg(svg.doc, svg.source.get()), "out.svg");
-    ASSERT_EQ(back.doc.art.size(), 2u);
-    for (size_t k = 0; k < 2; ++k) {
-      SCOPED_TRACE(k);
-      const simhost::Mesh &want = svg.doc.art[k].mesh, &got = back.doc.art[k].mesh;
-      ASSERT_EQ(got.ni, 1);
-      ASSERT_EQ(got.nj, 1);
-      for (size_t n = 0; n < want.vertices.size(); ++n) {
-        ExpectNear(got.vertices[n].anchor, want.vertices[n].anchor);
-        for (int c = 0; c < 3; ++c)
-          EXPECT_NEAR(got.vertices[n].color.c[c].value, want.vertices[n].color.c[c].value, 1e-6);
-      }
-    }
+    ExpectSameMeshes(ReadSvg(WriteSvg(svg.doc, svg.source.get()), "out.svg").doc, svg.doc);
   }
 }
 
