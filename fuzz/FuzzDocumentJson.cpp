@@ -12,13 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     return 0;
   }
   std::string written = quibtool::WriteDocumentJson(doc);
-  try {
-    simhost::Document again = quibtool::ReadDocumentJson(written, "written.json");
-    quibfuzz::Expect(quibtool::WriteDocumentJson(again) == written,
-                     "a written document reads back to itself");
-  } catch (const quibtool::ToolError& error) {
-    std::fprintf(stderr, "%s\n", error.what());
-    quibfuzz::Expect(false, "a written document reads back");
-  }
+  simhost::Document again =
+      quibfuzz::ReadsBack([&] { return quibtool::ReadDocumentJson(written, "written.json"); },
+                          "a written document reads back");
+  quibfuzz::Expect(quibtool::WriteDocumentJson(again) == written,
+                   "a written document reads back to itself");
   return 0;
 }

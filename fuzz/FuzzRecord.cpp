@@ -8,26 +8,18 @@ namespace {
 
 void RoundTrip(const quibtool::RecordBytes& record) {
   std::string raw(record.begin(), record.end());
-  try {
-    quibfuzz::Expect(quibtool::ReadRecord(raw, "record.bin") == record,
-                     "a raw record reads back bit for bit");
-  } catch (const quibtool::ToolError& error) {
-    std::fprintf(stderr, "%s\n", error.what());
-    quibfuzz::Expect(false, "a raw record reads back");
-  }
+  quibfuzz::Expect(quibfuzz::ReadsBack([&] { return quibtool::ReadRecord(raw, "record.bin"); },
+                                       "a raw record reads back") == record,
+                   "a raw record reads back bit for bit");
   std::string json;
   try {
     json = quibtool::RecordJson(record);
   } catch (const quibtool::ToolError&) {
     return;  // a value JSON cannot hold is refused, not written
   }
-  try {
-    quibfuzz::Expect(quibtool::ReadRecord(json, "record.json") == record,
-                     "a JSON record reads back bit for bit");
-  } catch (const quibtool::ToolError& error) {
-    std::fprintf(stderr, "%s\n", error.what());
-    quibfuzz::Expect(false, "a JSON record reads back");
-  }
+  quibfuzz::Expect(quibfuzz::ReadsBack([&] { return quibtool::ReadRecord(json, "record.json"); },
+                                       "a JSON record reads back") == record,
+                   "a JSON record reads back bit for bit");
 }
 
 }  // namespace

@@ -8,17 +8,13 @@
 namespace {
 
 void ReadsAgain(const std::string& text, const simhost::Document& written) {
-  try {
-    simhost::Document again = quibtool::ReadSvg(text, "written.svg").doc;
-    quibfuzz::Expect(again.art.size() == written.art.size(), "every mesh is read again");
-    for (size_t n = 0; n < again.art.size(); ++n)
-      quibfuzz::Expect(again.art[n].mesh.ni == written.art[n].mesh.ni &&
-                           again.art[n].mesh.nj == written.art[n].mesh.nj,
-                       "a mesh keeps its patch counts");
-  } catch (const quibtool::ToolError& error) {
-    std::fprintf(stderr, "%s\n", error.what());
-    quibfuzz::Expect(false, "a written SVG reads again");
-  }
+  simhost::Document again = quibfuzz::ReadsBack(
+      [&] { return quibtool::ReadSvg(text, "written.svg").doc; }, "a written SVG reads again");
+  quibfuzz::Expect(again.art.size() == written.art.size(), "every mesh is read again");
+  for (size_t n = 0; n < again.art.size(); ++n)
+    quibfuzz::Expect(again.art[n].mesh.ni == written.art[n].mesh.ni &&
+                         again.art[n].mesh.nj == written.art[n].mesh.nj,
+                     "a mesh keeps its patch counts");
 }
 
 }  // namespace
