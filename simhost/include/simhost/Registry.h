@@ -26,6 +26,13 @@ constexpr OperationId kNoOperation = ~OperationId(0);
 // The id of a suite name, or of an operation of a suite, the same for the whole process.
 SuiteId InternSuite(const char* name);
 OperationId InternOperation(const char* suite, const char* operation);
+
+// A call site's operation id, looked up at its first call into `id` (a plain static of
+// the call site: no guard, so later calls only compare it).
+inline OperationId SiteOperation(OperationId& id, const char* suite, const char* operation) {
+  if (id == kNoOperation) id = InternOperation(suite, operation);
+  return id;
+}
 const std::string& SuiteName(SuiteId suite);
 SuiteId SuiteOf(OperationId operation);
 const std::string& OperationName(OperationId operation);

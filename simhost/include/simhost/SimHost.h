@@ -104,24 +104,20 @@ const HostBasicSuite* BasicSuite();
 }  // namespace simhost
 
 // Begins a suite operation with a result code: a fault injected for this call is
-// returned at once. Each call site looks its operation's id up at its first call, into a
-// plain static (no guard, so the usual call only compares it).
-#define SIM_ENTER(suite, operation)                                                          \
-  do {                                                                                       \
-    static ::simhost::OperationId simOperation_ = ::simhost::kNoOperation;                   \
-    if (simOperation_ == ::simhost::kNoOperation) {                                          \
-      simOperation_ = ::simhost::InternOperation(suite, operation);                          \
-    }                                                                                        \
-    if (HostErr simFault_ = ::simhost::Host().suites.Enter(simOperation_)) return simFault_; \
+// returned at once.
+#define SIM_ENTER(suite, operation)                                        \
+  do {                                                                     \
+    static ::simhost::OperationId simOperation_ = ::simhost::kNoOperation; \
+    if (HostErr simFault_ = ::simhost::Host().suites.Enter(                \
+            ::simhost::SiteOperation(simOperation_, suite, operation)))    \
+      return simFault_;                                                    \
   } while (0)
 // Begins a suite operation without a result code: counted and checked, never failed.
 #define SIM_NOTE(suite, operation)                                         \
   do {                                                                     \
     static ::simhost::OperationId simOperation_ = ::simhost::kNoOperation; \
-    if (simOperation_ == ::simhost::kNoOperation) {                        \
-      simOperation_ = ::simhost::InternOperation(suite, operation);        \
-    }                                                                      \
-    (void)::simhost::Host().suites.Enter(simOperation_);                   \
+    (void)::simhost::Host().suites.Enter(                                  \
+        ::simhost::SiteOperation(simOperation_, suite, operation));        \
   } while (0)
 
 namespace simhost::detail {
@@ -133,9 +129,8 @@ namespace simhost::detail {
 template <bool fails, typename Result, typename... Parameters, typename... Arguments>
 [[gnu::noinline]] Result EnterFully(OperationId& id, const char* suite, const char* operation,
                                     Result(HOSTAPI* again)(Parameters...), Arguments... arguments) {
-  if (id == kNoOperation) id = InternOperation(suite, operation);
   SuiteRegistry& suites = Host().suites;
-  const HostErr fault = suites.EnterChecked(id);
+  const HostErr fault = suites.EnterChecked(SiteOperation(id, suite, operation));
   if constexpr (fails) {
     if (fault) return fault;
   }
