@@ -94,21 +94,17 @@ std::shared_ptr<const SvgDrawing> TakeDrawing(const Parsed& parsed) {
   }
   CopyDrawing(parsed.xml, shapes, &drawing->tree);
   std::set<std::string> taken = TakenIds(drawing->tree.xml.document_element());
-  std::vector<pugi::xml_node> pending{drawing->tree.xml.document_element()};
   int next = 0;
-  while (!pending.empty()) {
-    pugi::xml_node node = pending.back();
-    pending.pop_back();
-    if (!IsDrawn(LocalName(node))) continue;
+  ForEachElement(drawing->tree.xml.document_element(), [&](pugi::xml_node node) {
+    if (!IsDrawn(LocalName(node))) return false;
     if (!node.attribute("id")) {
       std::string id;
       do id = "quibmesh-drawn-" + std::to_string(++next);
       while (!taken.insert(id).second);
       node.append_attribute("id") = id.c_str();
     }
-    for (pugi::xml_node child : node.children())
-      if (child.type() == pugi::node_element) pending.push_back(child);
-  }
+    return true;
+  });
   return drawing;
 }
 

@@ -599,10 +599,7 @@ PatchGrid MeshPatches(const SvgSource& source, const pugi::xml_node& rows) {
 
 std::set<std::string> TakenIds(const pugi::xml_node& root) {
   std::set<std::string> taken;
-  std::vector<pugi::xml_node> pending{root};
-  while (!pending.empty()) {
-    pugi::xml_node node = pending.back();
-    pending.pop_back();
+  ForEachElement(root, [&](const pugi::xml_node& node) {
     for (pugi::xml_attribute attr : node.attributes()) {
       std::string value = attr.value();
       if (std::strcmp(attr.name(), "id") == 0) taken.insert(value);
@@ -616,9 +613,8 @@ std::set<std::string> TakenIds(const pugi::xml_node& root) {
         taken.insert(id);
       }
     }
-    for (pugi::xml_node child : node.children())
-      if (child.type() == pugi::node_element) pending.push_back(child);
-  }
+    return true;
+  });
   return taken;
 }
 

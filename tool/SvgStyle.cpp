@@ -158,19 +158,13 @@ bool HasClass(const pugi::xml_node& node, const std::string& name) {
 }  // namespace
 
 StyleSheet::StyleSheet(const pugi::xml_node& root) {
-  std::vector<pugi::xml_node> pending{root};
   std::string css;
-  while (!pending.empty()) {
-    pugi::xml_node node = pending.back();
-    pending.pop_back();
-    if (LocalName(node) == "style") {
-      css += node.text().get();
-      css += '\n';
-      continue;
-    }
-    for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
-      if (child.type() == pugi::node_element) pending.push_back(child);
-  }
+  ForEachElement(root, [&](const pugi::xml_node& node) {
+    if (LocalName(node) != "style") return true;
+    css += node.text().get();
+    css += '\n';
+    return false;
+  });
   for (size_t open; (open = css.find("/*")) != std::string::npos;) {
     size_t close = css.find("*/", open + 2);
     css.erase(open, close == std::string::npos ? std::string::npos : close + 2 - open);

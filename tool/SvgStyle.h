@@ -43,6 +43,21 @@ extern const char* const kCssBlend[16];
 
 // The element's name without its namespace prefix.
 std::string LocalName(const pugi::xml_node& node);
+
+// Visits `root` and the elements below it in document order, without recursion (a file
+// may nest elements to any depth). `visit` returns false to leave an element's children
+// out.
+template <typename Visit>
+void ForEachElement(const pugi::xml_node& root, Visit visit) {
+  std::vector<pugi::xml_node> pending{root};
+  while (!pending.empty()) {
+    pugi::xml_node node = pending.back();
+    pending.pop_back();
+    if (!visit(node)) continue;
+    for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
+      if (child.type() == pugi::node_element) pending.push_back(child);
+  }
+}
 using simhost::Trim;
 // The shortest text that reads back to the same 32-bit real.
 std::string Number(double value);

@@ -400,15 +400,12 @@ void WriteThroughTree(std::ostream& out, const simhost::Document& doc, const Svg
     }
     // Copied rows, patches and stops get ids of their own.
     if (targets[k] != binding.used || !ownRows) {
-      std::vector<pugi::xml_node> pending;
-      for (pugi::xml_node child : targets[k].children()) pending.push_back(child);
-      while (!pending.empty()) {
-        pugi::xml_node node = pending.back();
-        pending.pop_back();
-        if (pugi::xml_attribute id = node.attribute("id"))
-          id.set_value(UniqueId(&takenIds, id.value(), &nextNumber).c_str());
-        for (pugi::xml_node child : node.children()) pending.push_back(child);
-      }
+      for (pugi::xml_node child : targets[k].children())
+        ForEachElement(child, [&](pugi::xml_node node) {
+          if (pugi::xml_attribute id = node.attribute("id"))
+            id.set_value(UniqueId(&takenIds, id.value(), &nextNumber).c_str());
+          return true;
+        });
     }
   }
   for (size_t k = 0; k < parsed.bindings.size(); ++k) {
