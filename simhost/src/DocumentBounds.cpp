@@ -266,31 +266,23 @@ void MeshBoundsIndex::MoveTangent(int32_t i, int32_t j, int32_t slot, HostRealPo
   EdgeMoved(leaf, point, StrictlyInside(point, bounds_));
 }
 
-void MeshBoundsIndex::IEdgePoints(int32_t i, int32_t j, HostRealPoint points[4]) const {
+// The edge from vertex (i, j) to the next one along i or along j.
+void MeshBoundsIndex::EdgePoints(int32_t i, int32_t j, bool alongI, HostRealPoint points[4]) const {
   const Geometry& from = At(i, j);
-  const Geometry& to = At(i + 1, j);
+  const Geometry& to = alongI ? At(i + 1, j) : At(i, j + 1);
   points[0] = from.anchor;
-  points[1] = from.tangent[kSegIPlus];
-  points[2] = to.tangent[kSegIMinus];
-  points[3] = to.anchor;
-}
-
-void MeshBoundsIndex::JEdgePoints(int32_t i, int32_t j, HostRealPoint points[4]) const {
-  const Geometry& from = At(i, j);
-  const Geometry& to = At(i, j + 1);
-  points[0] = from.anchor;
-  points[1] = from.tangent[kSegJPlus];
-  points[2] = to.tangent[kSegJMinus];
+  points[1] = from.tangent[alongI ? kSegIPlus : kSegJPlus];
+  points[2] = to.tangent[alongI ? kSegIMinus : kSegJMinus];
   points[3] = to.anchor;
 }
 
 void MeshBoundsIndex::EdgePoints(size_t leaf, HostRealPoint points[4]) const {
   size_t edge = leaf - leaves_;
   if (edge < iEdges_) {
-    IEdgePoints(int32_t(edge / size_t(nj_ + 1)), int32_t(edge % size_t(nj_ + 1)), points);
+    EdgePoints(int32_t(edge / size_t(nj_ + 1)), int32_t(edge % size_t(nj_ + 1)), true, points);
   } else {
     edge -= iEdges_;
-    JEdgePoints(int32_t(edge / size_t(nj_)), int32_t(edge % size_t(nj_)), points);
+    EdgePoints(int32_t(edge / size_t(nj_)), int32_t(edge % size_t(nj_)), false, points);
   }
 }
 
@@ -344,11 +336,7 @@ void MeshBoundsIndex::BringUpToDate() {
   // what it held, and the climb from the block goes on as far as that changes.
   HostRealPoint points[4];
   for (const OutOfDate& edge : outOfDate_) {
-    if (edge.leaf < leaves_ + iEdges_) {
-      IEdgePoints(edge.i, edge.j, points);
-    } else {
-      JEdgePoints(edge.i, edge.j, points);
-    }
+    EdgePoints(edge.i, edge.j, edge.leaf < leaves_ + iEdges_, points);
     FillLeaf(edge.leaf, points);
   }
   outOfDate_.clear();
