@@ -50,10 +50,14 @@ std::string SidePath(const Affine& fromArt, HostRealPoint a, HostRealPoint c1, H
 const int kLeave[4] = {kSegIPlus, kSegJPlus, kSegIMinus, kSegJMinus};
 const int kArrive[4] = {kSegIMinus, kSegJMinus, kSegIPlus, kSegJPlus};
 
-// Corner (i, j) where side `side` of patch (column c, row r) starts.
-std::pair<int, int> SideStart(int c, int r, int side) {
+// The corners (i, j) that side `side` of patch (column c, row r) runs from and to.
+struct SideEnds {
+  int ai, aj, bi, bj;
+};
+SideEnds EndsOf(int c, int r, int side) {
   const int corner[4][2] = {{c, r}, {c + 1, r}, {c + 1, r + 1}, {c, r + 1}};
-  return {corner[side][0], corner[side][1]};
+  const int *a = corner[side], *b = corner[(side + 1) % 4];
+  return {a[0], a[1], b[0], b[1]};
 }
 
 // An element of the file as the text writer edits it: new values for attributes the tag
@@ -190,8 +194,7 @@ void SetShapeLook(Element& shape, const simhost::ArtObject& art, const MeshSourc
 template <typename Element>
 bool SetStop(Element& stop, const simhost::Mesh& mesh, const simhost::Mesh& before, int c, int r,
              int side, const Affine& fromArt, const simhost::Document& doc) {
-  auto [ai, aj] = SideStart(c, r, side);
-  auto [bi, bj] = SideStart(c, r, (side + 1) % 4);
+  auto [ai, aj, bi, bj] = EndsOf(c, r, side);
   const simhost::MeshVertex& a = mesh.At(ai, aj);
   const simhost::MeshVertex& b = mesh.At(bi, bj);
   const simhost::MeshVertex& a0 = before.At(ai, aj);
@@ -304,8 +307,7 @@ void WriteInPlace(std::ostream& out, const simhost::Document& doc, const SvgSour
       const StopSpots& stop = before.stops[n];
       // Only the stops that change (the check is cheap; the text is made when written).
       int r = int(stop.patch / uint32_t(mesh.ni)), c = int(stop.patch % uint32_t(mesh.ni));
-      auto [ai, aj] = SideStart(c, r, stop.side);
-      auto [bi, bj] = SideStart(c, r, (stop.side + 1) % 4);
+      auto [ai, aj, bi, bj] = EndsOf(c, r, stop.side);
       if (std::memcmp(&mesh.At(ai, aj), &before.original.At(ai, aj), sizeof(simhost::MeshVertex)) !=
               0 ||
           std::memcmp(&mesh.At(bi, bj), &before.original.At(bi, bj), sizeof(simhost::MeshVertex)) !=
@@ -474,8 +476,7 @@ void WriteNew(std::ostream& out, const simhost::Document& doc) {
       for (int c = 0; c < mesh.ni; ++c) {
         pugi::xml_node patch = row.append_child("meshpatch");
         for (int side = r > 0 ? 1 : 0; side <= (c > 0 ? 2 : 3); ++side) {
-          auto [ai, aj] = SideStart(c, r, side);
-          auto [bi, bj] = SideStart(c, r, (side + 1) % 4);
+          auto [ai, aj, bi, bj] = EndsOf(c, r, side);
           const simhost::MeshVertex& a = mesh.At(ai, aj);
           const simhost::MeshVertex& b = mesh.At(bi, bj);
           pugi::xml_node stop = patch.append_child("stop");
