@@ -266,8 +266,10 @@ void MeshBoundsIndex::MoveTangent(int32_t i, int32_t j, int32_t slot, HostRealPo
   EdgeMoved(leaf, point, StrictlyInside(point, bounds_));
 }
 
-// The edge from vertex (i, j) to the next one along i or along j.
-void MeshBoundsIndex::EdgePoints(int32_t i, int32_t j, bool alongI, HostRealPoint points[4]) const {
+// The edge from vertex (i, j) to the next one along i or along j (chosen when compiled:
+// the choice at run time costs the preview's catching up tens of instructions a vertex).
+template <bool alongI>
+void MeshBoundsIndex::EdgePoints(int32_t i, int32_t j, HostRealPoint points[4]) const {
   const Geometry& from = At(i, j);
   const Geometry& to = alongI ? At(i + 1, j) : At(i, j + 1);
   points[0] = from.anchor;
@@ -279,10 +281,10 @@ void MeshBoundsIndex::EdgePoints(int32_t i, int32_t j, bool alongI, HostRealPoin
 void MeshBoundsIndex::EdgePoints(size_t leaf, HostRealPoint points[4]) const {
   size_t edge = leaf - leaves_;
   if (edge < iEdges_) {
-    EdgePoints(int32_t(edge / size_t(nj_ + 1)), int32_t(edge % size_t(nj_ + 1)), true, points);
+    EdgePoints<true>(int32_t(edge / size_t(nj_ + 1)), int32_t(edge % size_t(nj_ + 1)), points);
   } else {
     edge -= iEdges_;
-    EdgePoints(int32_t(edge / size_t(nj_)), int32_t(edge % size_t(nj_)), false, points);
+    EdgePoints<false>(int32_t(edge / size_t(nj_)), int32_t(edge % size_t(nj_)), points);
   }
 }
 
@@ -336,7 +338,11 @@ void MeshBoundsIndex::BringUpToDate() {
   // what it held, and the climb from the block goes on as far as that changes.
   HostRealPoint points[4];
   for (const OutOfDate& edge : outOfDate_) {
-    EdgePoints(edge.i, edge.j, edge.leaf < leaves_ + iEdges_, points);
+    if (edge.leaf < leaves_ + iEdges_) {
+      EdgePoints<true>(edge.i, edge.j, points);
+    } else {
+      EdgePoints<false>(edge.i, edge.j, points);
+    }
     FillLeaf(edge.leaf, points);
   }
   outOfDate_.clear();

@@ -84,7 +84,8 @@ class MeshBoundsIndex {
     return leaves_ + iEdges_ + size_t(i) * size_t(nj_) + size_t(j);
   }
   // The four control points of an edge, from its first end to its second.
-  void EdgePoints(int32_t i, int32_t j, bool alongI, HostRealPoint points[4]) const;
+  template <bool alongI>
+  void EdgePoints(int32_t i, int32_t j, HostRealPoint points[4]) const;
   void EdgePoints(size_t leaf, HostRealPoint points[4]) const;
   // The box of the edge's four control points into its leaf.
   void FillLeaf(size_t leaf, const HostRealPoint points[4]);
