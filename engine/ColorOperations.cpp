@@ -8,63 +8,6 @@
 
 namespace {
 
-struct Channel {
-  WorkingChannel working;
-  int field;     // the colour record field it lives in
-  int previous;  // the previous colour field it accumulates from
-  bool black;    // operations 3 and 4 scale black by a third
-};
-
-constexpr Channel kProcess[] = {
-    {kCyan, 0, 0, false}, {kMagenta, 1, 1, false}, {kYellow, 2, 2, false}, {kBlack, 3, 3, true}};
-constexpr Channel kRgb[] = {{kRed, 0, 0, false}, {kGreen, 1, 1, false}, {kBlue, 2, 2, false}};
-constexpr Channel kGreyChannel[] = {{kGrey, 0, 0, false}};
-constexpr Channel kTintChannel[] = {{kTint, 1, 1, false}};
-
-struct Kind {
-  const Channel* channels;
-  int count;
-};
-
-Kind ChannelsOf(int32_t kind) {
-  switch (kind) {
-    case kHostColorProcess:
-      return {kProcess, 4};
-    case kHostColorRGB:
-      return {kRgb, 3};
-    case kHostColorGray:
-      return {kGreyChannel, 1};
-    case kHostColorCustom:
-      return {kTintChannel, 1};
-    default:
-      return {nullptr, 0};  // pattern, gradient, none: passed through
-  }
-}
-
-float Amount(WorkingChannel channel, const RunValues& run) {
-  switch (channel) {
-    case kCyan:
-      return run.kC;
-    case kMagenta:
-      return run.kM;
-    case kYellow:
-      return run.kY;
-    case kBlack:
-      return run.kK;
-    case kRed:
-      return run.kR;
-    case kGreen:
-      return run.kG;
-    case kBlue:
-      return run.kB;
-    case kGrey:
-      return run.kGray;
-    case kTint:
-      return run.kTint;
-  }
-  return 0;
-}
-
 // A colour field read as a real, whatever it holds (a custom colour's reference too).
 float FieldValue(const HostColorField& field) {
   float value;
@@ -73,19 +16,47 @@ float FieldValue(const HostColorField& field) {
 }
 
 // Operation 2 makes the colour channels of process and RGB colours their mean; black
-// keeps its own value.
-void Average(int32_t kind, WorkingChannels* w) {
-  float* v = w->value;
+// keeps its own value. Grey and tint keep the value of the tweak.
+void Average(int32_t kind, float w[4]) {
   if (kind == kHostColorProcess) {
-    float m = Single((double(v[kBlack]) + v[kYellow] + v[kMagenta] + v[kCyan]) * kThird);
-    v[kCyan] = v[kMagenta] = v[kYellow] = m;
+    float m = Single((double(w[3]) + w[2] + w[1] + w[0]) * kThird);
+    w[0] = w[1] = w[2] = m;
   } else if (kind == kHostColorRGB) {
-    float m = Single((double(v[kBlue]) + v[kGreen] + v[kRed]) * kThird);
-    v[kRed] = v[kGreen] = v[kBlue] = m;
+    float m = Single((double(w[2]) + w[1] + w[0]) * kThird);
+    w[0] = w[1] = w[2] = m;
   }
 }
 
 }  // namespace
+
+ColorPlan PlanColorOperation(const MeshParams& r) {
+  ColorPlan plan{};
+  plan.operation = r.colorOperation;
+  plan.drawFactor = r.randomColors && plan.operation >= 0 && plan.operation <= 6 &&
+                    plan.operation != 3 && plan.operation != 4;
+  plan.wrap = r.wrap != 0;
+  plan.brightness = Percent(r.brightness);
+
+  ColorKindChannels& process = plan.kinds[kHostColorProcess];
+  process.count = 4;
+  const float processAmounts[4] = {Percent(r.channel1), Percent(r.channel2), Percent(r.channel3),
+                                   Percent(r.channel4)};
+  for (int n = 0; n < 4; ++n) process.channel[n] = {n, processAmounts[n], n == 3};
+
+  ColorKindChannels& rgb = plan.kinds[kHostColorRGB];
+  rgb.count = 3;
+  const float rgbAmounts[3] = {Single(double(r.channel1) * kOver255),
+                               Single(double(r.channel2) * kOver255),
+                               Single(double(r.channel3) * kOver255)};
+  for (int n = 0; n < 3; ++n) rgb.channel[n] = {n, rgbAmounts[n], false};
+
+  plan.kinds[kHostColorGray].count = 1;
+  plan.kinds[kHostColorGray].channel[0] = {0, Percent(r.channel1), false};
+  plan.kinds[kHostColorCustom].count = 1;
+  plan.kinds[kHostColorCustom].channel[0] = {1, Percent(r.channel1),
+                                             false};  // the tint; c[0] is the reference
+  return plan;  // pattern, gradient and none have no channels: passed through
+}
 
 float WrapChannel(float x) {
   if (x > 4) return Single(double(x) - 4);
@@ -105,60 +76,67 @@ float ClampChannel(float x) {
   return x;
 }
 
-void ApplyColorOperation(HostColor* color, float p, const MeshParams& record, const RunValues& run,
-                         const HostColorField previous[4], WorkingChannels* working) {
-  const Kind kind = ChannelsOf(color->kind);
-  const int32_t operation = record.colorOperation;
-  float* w = working->value;
+// The working values live for one vertex only: every operation in the list writes all
+// the channels of the kind before anything reads them, and one outside the list writes
+// none, so they keep the 0 they start the run with (scaled by brightness they are 0, -0
+// or NaN, all of which clamp to 0). Scaling the other kinds' values, as a run that keeps
+// all nine would, changes nothing any vertex reads.
+void ApplyColorOperation(HostColor* color, float p, const ColorPlan& plan,
+                         const HostColorField previous[4]) {
+  if (color->kind < 0 || color->kind >= kColorKinds) return;
+  const ColorKindChannels& kind = plan.kinds[color->kind];
+  const int count = kind.count;
+  const ColorChannel* ch = kind.channel;
+  const double pd = p;
+  float w[4] = {0, 0, 0, 0};
 
-  // 1. The channel operation, one working value per channel of the kind, in order.
-  for (int n = 0; n < kind.count; ++n) {
-    const Channel& ch = kind.channels[n];
-    const double c = color->c[ch.field].value;
-    const double k = Amount(ch.working, run);
-    double f = p;
-    if (record.randomColors && operation >= 0 && operation <= 6 && operation != 3 &&
-        operation != 4) {
-      f = Draw() * p;
-    }
-    switch (operation) {
-      case 0:  // Color tweak
-      case 2:  // Average (the mean follows below)
-        w[ch.working] = Single(c + f * k);
-        break;
-      case 1:  // Reverse
-        w[ch.working] = Single(f * k - c);
-        break;
-      case 3: {  // Total random
-        double r = Draw();
-        w[ch.working] = Single(ch.black ? r * p * kThird : r * p);
-        break;
+  // 1. The channel operation, one working value per channel of the kind, in order; with
+  // random colours each channel draws its own factor.
+  auto factor = [&]() { return plan.drawFactor ? Draw() * pd : pd; };
+  switch (plan.operation) {
+    case 0:  // Color tweak
+    case 2:  // Average (the mean follows below)
+      for (int n = 0; n < count; ++n) {
+        const double c = color->c[ch[n].field].value;
+        w[n] = Single(c + factor() * ch[n].amount);
       }
-      case 4: {  // Random swap
-        double r = Draw();
-        w[ch.working] = Single(ch.black ? 1 - r * p * kThird : 1 - r * p);
-        break;
+      break;
+    case 1:  // Reverse
+      for (int n = 0; n < count; ++n) {
+        const double c = color->c[ch[n].field].value;
+        w[n] = Single(factor() * ch[n].amount - c);
       }
-      case 5:  // Accumulate
-        w[ch.working] = Single(double(FieldValue(previous[ch.previous])) + f * k);
-        break;
-      case 6:  // Ignore original
-        w[ch.working] = Single(f * k);
-        break;
-      default:  // no such operation: the working values stay as they were
-        break;
-    }
+      break;
+    case 3:  // Total random
+      for (int n = 0; n < count; ++n) {
+        double r = Draw();
+        w[n] = Single(ch[n].black ? r * pd * kThird : r * pd);
+      }
+      break;
+    case 4:  // Random swap
+      for (int n = 0; n < count; ++n) {
+        double r = Draw();
+        w[n] = Single(ch[n].black ? 1 - r * pd * kThird : 1 - r * pd);
+      }
+      break;
+    case 5:  // Accumulate
+      for (int n = 0; n < count; ++n) {
+        const double c = FieldValue(previous[ch[n].field]);
+        w[n] = Single(c + factor() * ch[n].amount);
+      }
+      break;
+    case 6:  // Ignore original
+      for (int n = 0; n < count; ++n) w[n] = Single(factor() * ch[n].amount);
+      break;
+    default:  // no such operation: the working values stay 0
+      break;
   }
-  if (operation == 2) Average(color->kind, working);
+  if (plan.operation == 2) Average(color->kind, w);
 
-  // 2. Brightness scales all nine working values, whatever the kind.
-  for (float& value : working->value) value = Single(double(value) * run.brightness);
-
-  // 3 and 4. Wrap when asked, clamp, and store the channels of the kind.
-  for (int n = 0; n < kind.count; ++n) {
-    const Channel& ch = kind.channels[n];
-    float x = w[ch.working];
-    if (record.wrap) x = WrapChannel(x);
-    color->c[ch.field].value = ClampChannel(x);
+  // 2 to 4. Brightness, the wrap when asked, the clamp; stored into the kind's fields.
+  for (int n = 0; n < count; ++n) {
+    float x = Single(double(w[n]) * plan.brightness);
+    if (plan.wrap) x = WrapChannel(x);
+    color->c[ch[n].field].value = ClampChannel(x);
   }
 }

@@ -9,12 +9,34 @@
 
 struct MeshParams;
 
+// A record's percentage as a fraction.
+inline float Percent(float value) { return Single(double(value) * kHundredth); }
+
+// One channel of a colour kind: the colour field it lives in and its amount k.
+struct ColorChannel {
+  int field;
+  float amount;
+  bool black;  // operations 3 and 4 scale black by a third
+};
+struct ColorKindChannels {
+  int count;  // 0 for pattern, gradient and none: passed through
+  ColorChannel channel[4];
+};
+constexpr int kColorKinds = kHostColorNone + 1;
+
+// The colour operation as the record sets it, prepared once per run.
+struct ColorPlan {
+  int32_t operation;
+  bool drawFactor;  // random colours: a draw scales p, for each channel
+  bool wrap;
+  float brightness;
+  ColorKindChannels kinds[kColorKinds];  // indexed by the colour's kind
+};
+ColorPlan PlanColorOperation(const MeshParams& record);
+
 // Values prepared once per run from the record and the document.
 struct RunValues {
-  float kC, kM, kY, kK;  // process colour amounts
-  float kR, kG, kB;      // RGB amounts
-  float kGray, kTint;
-  float brightness;
+  ColorPlan color;
   float scaleH, scaleV;  // per-object scale factors
   float angle;           // per-object rotation, radians
   float fi, fj;          // colour progression factors
@@ -22,13 +44,6 @@ struct RunValues {
   float t;               // interpolation fraction
   float docWidth, docHeight;
   HostRealPoint randomPoint;  // R, drawn once per run
-};
-
-// The nine working channel values, kept from one visited vertex to the next for the
-// whole run.
-enum WorkingChannel { kCyan, kMagenta, kYellow, kBlack, kRed, kGreen, kBlue, kGrey, kTint };
-struct WorkingChannels {
-  float value[9] = {};
 };
 
 // What the colour mode of one vertex looks at.
@@ -51,8 +66,8 @@ float ComputeColorModeValue(int32_t mode, const ColorModeInput& in, float* carri
 // The new colour of a vertex from its present colour and the weight p: the operation,
 // brightness, wrap and clamp, written into `color` for the channels of its kind.
 // `previous` holds the fields of the object's previously visited vertex.
-void ApplyColorOperation(HostColor* color, float p, const MeshParams& record, const RunValues& run,
-                         const HostColorField previous[4], WorkingChannels* working);
+void ApplyColorOperation(HostColor* color, float p, const ColorPlan& plan,
+                         const HostColorField previous[4]);
 
 // Whole-number wrap of a channel value back toward 0 to 1, and the final clamp (NaN
 // becomes 0).

@@ -21,19 +21,9 @@ int32_t PickMode(bool random, int32_t fixed, int32_t count) {
   return mode > count - 1 ? count - 1 : mode;
 }
 
-float Percent(float value) { return Single(double(value) * kHundredth); }
-
 RunValues PrepareRunValues(const MeshParams& r) {
   RunValues run{};
-  run.kC = Percent(r.channel1);
-  run.kM = Percent(r.channel2);
-  run.kY = Percent(r.channel3);
-  run.kK = Percent(r.channel4);
-  run.kR = Single(double(r.channel1) * kOver255);
-  run.kG = Single(double(r.channel2) * kOver255);
-  run.kB = Single(double(r.channel3) * kOver255);
-  run.kGray = run.kTint = Percent(r.channel1);
-  run.brightness = Percent(r.brightness);
+  run.color = PlanColorOperation(r);
   run.scaleH = sRealMath->RealDiv(r.scaleX, 100.0f);
   run.scaleV = sRealMath->RealDiv(r.scaleY, 100.0f);
   run.angle = sRealMath->DegreeToRadian(r.angle);
@@ -50,7 +40,6 @@ struct Run {
   const MeshParams& record;
   RunValues values;
   float carriedWeight = 1;
-  WorkingChannels working;
 };
 
 // State of one mesh object.
@@ -96,7 +85,7 @@ HostErr VisitVertex(Run& run, Object& obj, int32_t i, int32_t j, bool outerColor
   colorIn.ci = ci;
   colorIn.cj = cj;
   const float p = ComputeColorModeValue(obj.colorMode, colorIn, &run.carriedWeight);
-  ApplyColorOperation(&color, p, r, run.values, obj.previous, &run.working);
+  ApplyColorOperation(&color, p, run.values.color, obj.previous);
   for (int n = 0; n < 4; ++n) obj.previous[n] = color.c[n];
   if (outerColor && colorGate) sMeshVertex->SetColor(vertex, &color);
 
@@ -180,7 +169,7 @@ HostErr Fail(HostErr err) {
 
 HostErr RunMeshEngine(MeshParams* record, bool* documentChanged) {
   if (documentChanged) *documentChanged = false;
-  Run run{*record, PrepareRunValues(*record), 1.0f, WorkingChannels{}};
+  Run run{*record, PrepareRunValues(*record), 1.0f};
 
   HostDocumentSetup setup{};
   if (HostErr err = sDocument->GetDocumentSetup(&setup)) return Fail(err);
