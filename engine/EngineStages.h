@@ -58,10 +58,20 @@ struct ColorModeInput {
   float ci, cj;                 // colour i- and j-products
 };
 
+// The procedure of one colour mode: the vertex's mode value e. Draws only in mode 13. A
+// zero divisor in modes 5, 6, 14 and 21 to 25 gives e = 0; a mode outside the list gives
+// the carried weight.
+using ColorMode = double (*)(const ColorModeInput& in, float carriedWeight);
+ColorMode ColorModeOf(int32_t mode);
+
 // The mode value of the vertex turned into its pattern weight p = (Cj x Ci) x e; the
-// carried weight (the previous vertex's p, across objects) becomes p. Draws only in
-// mode 13. A zero divisor in modes 5, 6, 14 and 21 to 25 gives e = 0.
-float ComputeColorModeValue(int32_t mode, const ColorModeInput& in, float* carriedWeight);
+// carried weight (the previous vertex's p, across objects) becomes p.
+inline float ComputeColorModeValue(ColorMode mode, const ColorModeInput& in, float* carriedWeight) {
+  double e = mode(in, *carriedWeight);
+  float p = Single((double(in.cj) * double(in.ci)) * e);
+  *carriedWeight = p;
+  return p;
+}
 
 // The new colour of a vertex from its present colour and the weight p: the operation,
 // brightness, wrap and clamp, written into `color` for the channels of its kind.
@@ -93,9 +103,17 @@ void ComputeTarget(int32_t mode, const HostRealRect& bounds, HostRealPoint centr
 
 // The centre of a rectangle as the point stage forms it: W and H rounded to 32 bits,
 // then left - (-0.5 x W) and bottom - (-0.5 x H).
-HostRealPoint PointStageCentre(const HostRealRect& bounds, float* width, float* height);
+inline HostRealPoint PointStageCentre(const HostRealRect& bounds, float* width, float* height) {
+  *width = Single(double(bounds.right) - bounds.left);
+  *height = Single(double(bounds.top) - bounds.bottom);
+  return HostRealPoint{Single(double(bounds.left) - (-0.5 * *width)),
+                       Single(double(bounds.bottom) - (-0.5 * *height))};
+}
 // The centre as the object start and the finishing form it: left - (right - left) x -0.5.
-HostRealPoint ObjectCentre(const HostRealRect& bounds);
+inline HostRealPoint ObjectCentre(const HostRealRect& bounds) {
+  return HostRealPoint{Single(double(bounds.left) - (double(bounds.right) - bounds.left) * -0.5),
+                       Single(double(bounds.bottom) - (double(bounds.top) - bounds.bottom) * -0.5)};
+}
 
 struct TangentInput {
   HostArtRef art;

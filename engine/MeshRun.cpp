@@ -42,16 +42,16 @@ struct Run {
   float carriedWeight = 1;
 };
 
-// State of one mesh object.
+// State of one mesh object. The stage inputs take the object's own values at its start;
+// each visit fills in the vertex's.
 struct Object {
   HostArtRef art;
-  int32_t ni, nj;
-  HostRealRect startBounds;
-  HostRealPoint centre;
-  HostRealPoint runningCentre;
-  int32_t colorMode, pointMode, tangentMode;
+  ColorMode colorMode;
+  HostColor color;  // of the visited vertex
   HostColorField previous[4];
-  HostRealPoint target;
+  ColorModeInput colorIn;  // runningCentre: the centre of the bounds as last read
+  DisplacementInput pointIn;
+  TangentInput tangentIn;  // target: T, kept from one vertex to the next
 };
 
 HostErr VisitVertex(Run& run, Object& obj, int32_t i, int32_t j, bool outerColor,
@@ -66,21 +66,15 @@ HostErr VisitVertex(Run& run, Object& obj, int32_t i, int32_t j, bool outerColor
     return kHostNoErr;  // no such vertex: nothing to edit
   if (!vertex) return kHostNoErr;
 
-  HostColor color{};
-  HostRealPoint anchor{0, 0};
+  HostColor& color = obj.color;
+  ColorModeInput& colorIn = obj.colorIn;
+  color = HostColor{};
+  colorIn.anchor = HostRealPoint{0, 0};
   sMeshVertex->GetColor(vertex, &color);
-  sMeshVertex->GetPoint(vertex, &anchor);
+  sMeshVertex->GetPoint(vertex, &colorIn.anchor);
 
-  ColorModeInput colorIn{};
   colorIn.i = i;
   colorIn.j = j;
-  colorIn.ni = obj.ni;
-  colorIn.nj = obj.nj;
-  colorIn.anchor = anchor;
-  colorIn.left = obj.startBounds.left;
-  colorIn.bottom = obj.startBounds.bottom;
-  colorIn.centre = obj.centre;
-  colorIn.runningCentre = obj.runningCentre;
   colorIn.vertex = vertex;
   colorIn.ci = ci;
   colorIn.cj = cj;
@@ -94,58 +88,61 @@ HostErr VisitVertex(Run& run, Object& obj, int32_t i, int32_t j, bool outerColor
     sMeshVertex->Release(vertex);
     return err;
   }
-  float width, height;
-  const HostRealPoint centre = PointStageCentre(bounds, &width, &height);
-  obj.runningCentre = centre;
-  const float s = Single(double(gj) * gi);
-  DisplacementInput pointIn{};
-  pointIn.mode = obj.pointMode;
-  pointIn.jitterX = r.jitterX;
-  pointIn.jitterY = r.jitterY;
+  DisplacementInput& pointIn = obj.pointIn;
+  pointIn.centre = PointStageCentre(bounds, &pointIn.width, &pointIn.height);
+  colorIn.runningCentre = pointIn.centre;
   pointIn.i = i;
   pointIn.j = j;
-  pointIn.ni = obj.ni;
-  pointIn.nj = obj.nj;
-  pointIn.s = s;
+  pointIn.s = Single(double(gj) * gi);
   pointIn.p = p;
-  pointIn.color = &color;
-  pointIn.width = width;
-  pointIn.height = height;
-  pointIn.centre = centre;
-  const HostRealPoint d = ComputeDisplacement(pointIn);
-  ComputeTarget(r.interpolationTarget, bounds, centre, run.values, &obj.target);
-  TangentInput tangentIn{};
-  tangentIn.art = obj.art;
+  TangentInput& tangentIn = obj.tangentIn;
+  tangentIn.d = ComputeDisplacement(pointIn);
+  ComputeTarget(r.interpolationTarget, bounds, pointIn.centre, run.values, &tangentIn.target);
   tangentIn.vertex = vertex;
-  tangentIn.mode = obj.tangentMode;
-  tangentIn.d = d;
-  tangentIn.target = obj.target;
-  tangentIn.t = run.values.t;
   tangentIn.store = outerPosition && positionGate;
-  return ApplyTangentMode(tangentIn, &obj.runningCentre);
+  return ApplyTangentMode(tangentIn, &colorIn.runningCentre);
 }
 
 HostErr VisitObject(Run& run, HostArtRef art) {
   const MeshParams& r = run.record;
   Object obj{};
   obj.art = art;
+  int32_t ni, nj;
+  HostRealRect startBounds;
   // Art that is not a mesh (the other selectable type) has no size: skipped whole.
-  if (sMesh->GetSize(art, &obj.ni, &obj.nj) != kHostNoErr) return kHostNoErr;
-  if (HostErr err = sArt->GetArtBounds(art, &obj.startBounds)) return err;
-  obj.centre = ObjectCentre(obj.startBounds);
-  obj.runningCentre = obj.centre;
-  if (r.swapNode) std::swap(obj.ni, obj.nj);
-  obj.colorMode = PickMode(r.randomColorCombo != 0, r.colorMode, 30);
-  obj.pointMode = PickMode(r.randomJitterCombos != 0, r.pointMode, 20);
-  obj.tangentMode = PickMode(r.randomJitterCombos != 0, r.tangentMode, 14);
+  if (sMesh->GetSize(art, &ni, &nj) != kHostNoErr) return kHostNoErr;
+  if (HostErr err = sArt->GetArtBounds(art, &startBounds)) return err;
+  if (r.swapNode) std::swap(ni, nj);
+  obj.colorMode = ColorModeOf(PickMode(r.randomColorCombo != 0, r.colorMode, 30));
+
+  ColorModeInput& colorIn = obj.colorIn;
+  colorIn.ni = ni;
+  colorIn.nj = nj;
+  colorIn.left = startBounds.left;
+  colorIn.bottom = startBounds.bottom;
+  colorIn.centre = ObjectCentre(startBounds);
+  colorIn.runningCentre = colorIn.centre;
+
+  DisplacementInput& pointIn = obj.pointIn;
+  pointIn.mode = PickMode(r.randomJitterCombos != 0, r.pointMode, 20);
+  pointIn.jitterX = r.jitterX;
+  pointIn.jitterY = r.jitterY;
+  pointIn.ni = ni;
+  pointIn.nj = nj;
+  pointIn.color = &obj.color;
+
+  TangentInput& tangentIn = obj.tangentIn;
+  tangentIn.art = art;
+  tangentIn.mode = PickMode(r.randomJitterCombos != 0, r.tangentMode, 14);
+  tangentIn.t = run.values.t;
 
   float ci = 1, gi = 1;
-  for (int32_t i = 0; i <= obj.ni; ++i) {
+  for (int32_t i = 0; i <= ni; ++i) {
     if (r.isolateNodeI == -1 || r.isolateNodeI == i) {
       const bool outerColor = r.randomApplyColor1 ? CoinFlip() : true;
       const bool outerPosition = r.randomApplyJitter1 ? CoinFlip() : true;
       float cj = 1, gj = 1;
-      for (int32_t j = 0; j <= obj.nj; ++j) {
+      for (int32_t j = 0; j <= nj; ++j) {
         if (r.isolateNodeJ == -1 || r.isolateNodeJ == j) {
           if (HostErr err = VisitVertex(run, obj, i, j, outerColor, outerPosition, ci, cj, gi, gj))
             return err;
@@ -157,7 +154,7 @@ HostErr VisitObject(Run& run, HostArtRef art) {
     ci = Single(double(run.values.fi) * ci);
     gi = Single(double(gi) * run.values.gi);
   }
-  return FinishObject(art, r, run.values, &obj.runningCentre);
+  return FinishObject(art, r, run.values, &colorIn.runningCentre);
 }
 
 HostErr Fail(HostErr err) {

@@ -189,15 +189,3 @@ void ComputeTarget(int32_t mode, const HostRealRect& bounds, HostRealPoint centr
       break;
   }
 }
-
-HostRealPoint PointStageCentre(const HostRealRect& bounds, float* width, float* height) {
-  *width = Single(double(bounds.right) - bounds.left);
-  *height = Single(double(bounds.top) - bounds.bottom);
-  return HostRealPoint{Single(double(bounds.left) - (-0.5 * *width)),
-                       Single(double(bounds.bottom) - (-0.5 * *height))};
-}
-
-HostRealPoint ObjectCentre(const HostRealRect& bounds) {
-  return HostRealPoint{Single(double(bounds.left) - (double(bounds.right) - bounds.left) * -0.5),
-                       Single(double(bounds.bottom) - (double(bounds.top) - bounds.bottom) * -0.5)};
-}
