@@ -139,6 +139,15 @@ INSTANTIATE_TEST_SUITE_P(
                   [](MeshParams& p) { p.channel1 = 20; },
                   {},
                   Custom(0, 0.5f)},
+        ColorCase{"OperationOutsideTheListClearsWithoutDrawing",
+                  Rgb(0.3f, 0.6f, 0.9f),
+                  [](MeshParams& p) {
+                    p.colorOperation = 9;
+                    p.randomColors = 1;
+                    p.brightness = -50;
+                  },
+                  {},
+                  Rgb(0, 0, 0)},
         ColorCase{"PatternPassesThrough",
                   Pattern(7),
                   [](MeshParams& p) {
