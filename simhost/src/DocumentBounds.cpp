@@ -51,14 +51,6 @@ constexpr Box kNoBox{{kInf, kInf, kInf, kInf}};
 float Min(float a, float b) { return b < a ? b : a; }
 float Max(float a, float b) { return a < b ? b : a; }
 
-Box Union(const Box& a, const Box& b) {
-  Box u;
-  for (int side = 0; side < 4; ++side) u.low[side] = Min(a.low[side], b.low[side]);
-  return u;
-}
-
-Box PointBox(HostRealPoint p) { return Box{{p.h, p.v, -p.h, -p.v}}; }
-
 // The box of four control points holds their curve; it is the curve's extent when the
 // inner ones lie between the ends, which MakeRootExact finds out when it matters.
 Box ControlBox(HostRealPoint p0, HostRealPoint p1, HostRealPoint p2, HostRealPoint p3) {
@@ -67,12 +59,6 @@ Box ControlBox(HostRealPoint p0, HostRealPoint p1, HostRealPoint p2, HostRealPoi
 }
 
 bool Same(const Box& a, const Box& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-// No side of `inner` reaches a side of `outer`.
-bool StrictlyInside(const Box& inner, const Box& outer) {
-  return inner.low[0] > outer.low[0] && inner.low[1] > outer.low[1] &&
-         inner.low[2] > outer.low[2] && inner.low[3] > outer.low[3];
-}
 
 MeshBoundsIndex::Box ExactBox(const HostRealPoint p[4]);
 
@@ -144,6 +130,7 @@ void MeshBoundsIndex::Rebuild(const Mesh& mesh) {
   waiting_.assign(leaves_ >> kBlockBits, 0);
   waitingList_.clear();
   boundsExact_ = false;
+  sidesToFind_ = kAllSides;
 }
 
 bool MeshBoundsIndex::Describes(const Mesh& mesh) const {
@@ -171,25 +158,6 @@ HostRealRect MeshBoundsIndex::LoneVertex() const {
   return HostRealRect{lone.h, lone.v, lone.h, lone.v};
 }
 
-// The leaf's box held the edge's control points, and with the moved point it still
-// does. When both lie strictly inside the exact bounds, the bounds stay and the tree
-// above can wait.
-inline bool MeshBoundsIndex::TakeIn(size_t leaf, const Box& to) {
-  Box& box = tree_[leaf];
-  if (!StrictlyInside(box, bounds_) || leafBox_[leaf - leaves_] != kControlPoints) return false;
-  box = Union(box, to);
-  Wait(leaf);
-  return true;
-}
-
-inline void MeshBoundsIndex::Wait(size_t leaf) {
-  const size_t block = (leaf - leaves_) >> kBlockBits;
-  if (!waiting_[block]) {
-    waiting_[block] = 1;
-    waitingList_.push_back(block);
-  }
-}
-
 inline void MeshBoundsIndex::LeafWaits(size_t leaf, int32_t i, int32_t j) {
   LeafBox& state = leafBox_[leaf - leaves_];
   if (state != kOutOfDate) {
@@ -199,10 +167,18 @@ inline void MeshBoundsIndex::LeafWaits(size_t leaf, int32_t i, int32_t j) {
   }
 }
 
-void MeshBoundsIndex::EdgeMovedElsewhere(size_t leaf, bool inside) {
+void MeshBoundsIndex::EdgeMoved(size_t leaf, const Box& to, bool inside) {
+  Box& box = tree_[leaf];
+  // The leaf's box held the edge's control points, and with the moved point it still
+  // does. When both lie strictly inside the exact bounds, the bounds stay and the tree
+  // above can wait.
+  if (inside && leafBox_[leaf - leaves_] == kControlPoints && StrictlyInside(box, bounds_)) {
+    box = Union(box, to);
+    Wait(leaf);
+    return;
+  }
   // An exact extent need not hold the control points: their box is taken afresh, and
   // may still wait.
-  Box& box = tree_[leaf];
   if (inside && leafBox_[leaf - leaves_] == kExactExtent && StrictlyInside(box, bounds_)) {
     HostRealPoint points[4];
     EdgePoints(leaf, points);
@@ -215,12 +191,12 @@ void MeshBoundsIndex::EdgeMovedElsewhere(size_t leaf, bool inside) {
   EdgeMayMoveBounds(leaf);
 }
 
-void MeshBoundsIndex::MoveAnchor(int32_t i, int32_t j, HostRealPoint to) {
-  At(i, j).anchor = to;
+void MeshBoundsIndex::AnchorMoved(int32_t i, int32_t j, HostRealPoint to) {
   const size_t iLeaf = IEdgeLeaf(i, j), jLeaf = JEdgeLeaf(i, j);
   if (!boundsExact_) {
     // Nothing needs the tree before the next query, which brings the leaves up to date
-    // (a whole undo, say).
+    // (a whole undo, say) and finds every side again.
+    sidesToFind_ = kAllSides;
     if (i > 0) LeafWaits(iLeaf - size_t(nj_ + 1), i - 1, j);
     if (i < ni_) LeafWaits(iLeaf, i, j);
     if (j > 0) LeafWaits(jLeaf - 1, i, j - 1);
@@ -235,33 +211,15 @@ void MeshBoundsIndex::MoveAnchor(int32_t i, int32_t j, HostRealPoint to) {
   if (j < nj_) EdgeMoved(jLeaf, point, inside);
 }
 
-void MeshBoundsIndex::MoveTangent(int32_t i, int32_t j, int32_t slot, HostRealPoint to) {
-  At(i, j).tangent[size_t(slot)] = to;
-  size_t leaf = 0;
-  switch (slot) {  // the edge's leaf, and (i, j) its first vertex
-    case kSegIMinus:
-      if (i == 0) return;
-      leaf = IEdgeLeaf(--i, j);
-      break;
-    case kSegIPlus:
-      if (i == ni_) return;
-      leaf = IEdgeLeaf(i, j);
-      break;
-    case kSegJMinus:
-      if (j == 0) return;
-      leaf = JEdgeLeaf(i, --j);
-      break;
-    case kSegJPlus:
-      if (j == nj_) return;
-      leaf = JEdgeLeaf(i, j);
-      break;
-    default:
-      return;
-  }
+void MeshBoundsIndex::TangentMoved(int32_t i, int32_t j, int32_t slot, size_t leaf) {
+  if (leaf == 0) return;  // the slot belongs to no edge
   if (!boundsExact_) {
-    LeafWaits(leaf, i, j);
+    sidesToFind_ = kAllSides;
+    // (i, j): the edge's first vertex
+    LeafWaits(leaf, slot == kSegIMinus ? i - 1 : i, slot == kSegJMinus ? j - 1 : j);
     return;
   }
+  const HostRealPoint to = At(i, j).tangent[size_t(slot)];
   const Box point = PointBox(to);
   EdgeMoved(leaf, point, StrictlyInside(point, bounds_));
 }
@@ -315,8 +273,15 @@ void MeshBoundsIndex::EdgeMayMoveBounds(size_t leaf) {
     }
   }
   // Until the next query the tree above the leaf may wait: MakeRootExact brings it up
-  // to date first.
+  // to date first. It finds again the sides this leaf gave, or may give now with the box
+  // of its control points; the exact leaves that give the others stay.
+  const Box before = box;
   FillLeaf(leaf, points);
+  for (int side = 0; side < 4; ++side) {
+    if (before.low[side] <= bounds_.low[side] || box.low[side] <= bounds_.low[side]) {
+      sidesToFind_ |= 1u << side;
+    }
+  }
   Wait(leaf);
   boundsExact_ = false;
 }
@@ -363,8 +328,10 @@ void MeshBoundsIndex::BringUpToDate() {
 void MeshBoundsIndex::MakeRootExact() {
   BringUpToDate();
   // Each side of the root comes from a leaf; while that leaf holds only the box of its
-  // control points, make it exact and look again.
+  // control points, make it exact and look again. (Making a leaf exact only takes its
+  // sides in, so a side given by an exact leaf stays given by it.)
   for (int side = 0; side < 4; ++side) {
+    if ((sidesToFind_ >> side & 1u) == 0) continue;
     while (tree_[1].low[side] != kInf) {
       size_t node = 1;
       while (node < leaves_) {
@@ -378,6 +345,7 @@ void MeshBoundsIndex::MakeRootExact() {
       Climb(node);
     }
   }
+  sidesToFind_ = 0;
   SetBounds(tree_[1]);
 }
 

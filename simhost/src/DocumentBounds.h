@@ -57,8 +57,22 @@ class MeshBoundsIndex {
     return bounds_.low[0] != kNoSide ? rect_ : LoneVertex();
   }
 
-  void MoveAnchor(int32_t i, int32_t j, HostRealPoint to);
-  void MoveTangent(int32_t i, int32_t j, int32_t slot, HostRealPoint to);
+  // The usual move is inline: a point that lands strictly inside the exact bounds, on
+  // edges whose boxes lie strictly inside them too.
+  void MoveAnchor(int32_t i, int32_t j, HostRealPoint to) {
+    At(i, j).anchor = to;
+    if (boundsExact_ && i > 0 && i < ni_ && j > 0 && j < nj_ &&
+        TakeIn(IEdgeLeaf(i - 1, j), IEdgeLeaf(i, j), JEdgeLeaf(i, j - 1), JEdgeLeaf(i, j), to)) {
+      return;
+    }
+    AnchorMoved(i, j, to);
+  }
+  void MoveTangent(int32_t i, int32_t j, int32_t slot, HostRealPoint to) {
+    At(i, j).tangent[size_t(slot)] = to;
+    const size_t leaf = TangentLeaf(i, j, slot);
+    if (boundsExact_ && leaf != 0 && TakeIn(leaf, to)) return;
+    TangentMoved(i, j, slot, leaf);
+  }
 
  private:
   // A block holds 2^kBlockBits leaves; there are always at least that many.
@@ -89,15 +103,83 @@ class MeshBoundsIndex {
   void EdgePoints(size_t leaf, HostRealPoint points[4]) const;
   // The box of the edge's four control points into its leaf.
   void FillLeaf(size_t leaf, const HostRealPoint points[4]);
-  // A control point of the edge at `leaf` moved to `to`; `inside`: strictly inside the
-  // exact bounds. The usual case, a leaf that takes the point in and waits, is inline.
-  void EdgeMoved(size_t leaf, const Box& to, bool inside) {
-    if (!(inside && TakeIn(leaf, to))) EdgeMovedElsewhere(leaf, inside);
+  // The leaf of the edge a tangent slot belongs to; 0 for a slot of no edge.
+  size_t TangentLeaf(int32_t i, int32_t j, int32_t slot) const {
+    switch (slot) {
+      case kSegIMinus:
+        return i > 0 ? IEdgeLeaf(i - 1, j) : 0;
+      case kSegIPlus:
+        return i < ni_ ? IEdgeLeaf(i, j) : 0;
+      case kSegJMinus:
+        return j > 0 ? JEdgeLeaf(i, j - 1) : 0;
+      case kSegJPlus:
+        return j < nj_ ? JEdgeLeaf(i, j) : 0;
+      default:
+        return 0;
+    }
   }
-  bool TakeIn(size_t leaf, const Box& to);
-  void EdgeMovedElsewhere(size_t leaf, bool inside);
+  // -0 and +0 bound alike, and the bounds say +0 whichever edge gave them, so the union
+  // of boxes only has to pick the lower of two floats (one instruction where there is
+  // one, four at once where the compiler can).
+  static float Min(float a, float b) { return b < a ? b : a; }
+  static Box Union(const Box& a, const Box& b) {
+    Box u;
+    for (int side = 0; side < 4; ++side) u.low[side] = Min(a.low[side], b.low[side]);
+    return u;
+  }
+  static Box PointBox(HostRealPoint p) { return Box{{p.h, p.v, -p.h, -p.v}}; }
+  // No side of `inner` reaches a side of `outer`: counted rather than branched, so that
+  // the four compares are made at once.
+  static bool StrictlyInside(const Box& inner, const Box& outer) {
+    int inside = 0;
+    for (int side = 0; side < 4; ++side) inside += inner.low[side] > outer.low[side];
+    return inside == 4;
+  }
+  // When the moved point and the boxes of the leaves it belongs to all lie strictly
+  // inside the exact bounds and hold their edges' control points, each leaf takes the
+  // point in and waits, and the bounds stay. Otherwise nothing changes.
+  bool TakeIn(size_t leaf, HostRealPoint to) {
+    Box& box = tree_[leaf];
+    const Box point = PointBox(to);
+    if (leafBox_[leaf - leaves_] != kControlPoints || !StrictlyInside(Union(box, point), bounds_)) {
+      return false;
+    }
+    box = Union(box, point);
+    Wait(leaf);
+    return true;
+  }
+  bool TakeIn(size_t a, size_t b, size_t c, size_t d, HostRealPoint to) {
+    Box &boxA = tree_[a], &boxB = tree_[b], &boxC = tree_[c], &boxD = tree_[d];
+    const Box point = PointBox(to);
+    if ((leafBox_[a - leaves_] | leafBox_[b - leaves_] | leafBox_[c - leaves_] |
+         leafBox_[d - leaves_]) != kControlPoints ||
+        !StrictlyInside(Union(Union(Union(boxA, boxB), Union(boxC, boxD)), point), bounds_)) {
+      return false;
+    }
+    boxA = Union(boxA, point);
+    boxB = Union(boxB, point);
+    boxC = Union(boxC, point);
+    boxD = Union(boxD, point);
+    Wait(a);
+    Wait(b);
+    Wait(c);
+    Wait(d);
+    return true;
+  }
+  // The moves the inline paths leave: out of line.
+  void AnchorMoved(int32_t i, int32_t j, HostRealPoint to);
+  void TangentMoved(int32_t i, int32_t j, int32_t slot, size_t leaf);
+  // A control point of the edge at `leaf` moved to `to`; `inside`: strictly inside the
+  // exact bounds.
+  void EdgeMoved(size_t leaf, const Box& to, bool inside);
   // The tree above the leaf waits; the leaf too (its box is taken afresh).
-  void Wait(size_t leaf);
+  void Wait(size_t leaf) {
+    const size_t block = (leaf - leaves_) >> kBlockBits;
+    if (!waiting_[block]) {
+      waiting_[block] = 1;
+      waitingList_.push_back(block);
+    }
+  }
   void LeafWaits(size_t leaf, int32_t i, int32_t j);  // (i, j): the edge's first vertex
   void EdgeMayMoveBounds(size_t leaf);
   // Brings the node's ancestors up to date, as far as a box changes.
@@ -127,6 +209,9 @@ class MeshBoundsIndex {
   Box bounds_{};                      // the exact bounds, while boundsExact_
   HostRealRect rect_{};               // the same as the host gives them
   bool boundsExact_ = false;
+  // The sides of bounds_ that may no longer be exact: a bit each, by side.
+  static constexpr unsigned kAllSides = 15;
+  unsigned sidesToFind_ = kAllSides;
 };
 
 }  // namespace simhost

@@ -170,6 +170,104 @@ TEST_F(HostFixture, BoundsFollowAnUndoOfTransformsWithNoQueryBetween) {
   EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
+// Moves chosen to reach the cases the index treats apart: a side given by a tangent's
+// bulge (an exact leaf) while another side is found again, a side that grows and goes
+// back in, two sides changed with no query between, and an undo of every move.
+struct Step {
+  char kind;  // 'a' anchor, 't' tangent, 'u' undo
+  int32_t i, j, slot;
+  HostRealPoint to;
+  bool query;  // ask for the bounds after this step
+};
+struct MoveCase {
+  const char* name;
+  std::vector<Step> steps;
+};
+
+class BoundsAfterChosenMoves : public HostFixture,
+                               public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(BoundsAfterChosenMoves, AreTheExactBounds) {
+  simhost::Document& doc = host().document.doc;
+  MeshSpec(4, 3).Over({0, 300, 400, 0}).Selected(false).Add(doc);
+  doc.art[0].mesh.At(2, 3).tangent[simhost::kSegIPlus].v = 360;  // the top is a bulge
+  std::vector<std::string> wrong;
+  host().dialogs.onStep = [&](const simhost::DialogRecord&, const simhost::StepRecord& done) {
+    if (done.action != 0) return;
+    simhost::DocumentHost& document = host().document;
+    auto check = [&](size_t step) {
+      HostRealRect kept = document.Bounds(0), exact = EdgeByEdge(doc.art[0].mesh);
+      if (!(kept.left == exact.left && kept.top == exact.top && kept.right == exact.right &&
+            kept.bottom == exact.bottom)) {
+        wrong.push_back("after step " + std::to_string(step) + ": kept " + Rect(kept) + ", exact " +
+                        Rect(exact));
+      }
+    };
+    check(0);
+    for (size_t n = 0; n < GetParam().steps.size(); ++n) {
+      const Step& step = GetParam().steps[n];
+      const simhost::VertexHandle at{0, step.i, step.j, false};
+      if (step.kind == 'a') document.ChangeAnchor(at, step.to);
+      if (step.kind == 't') document.ChangeTangent(at, step.slot, step.to);
+      if (step.kind == 'u') document.UndoChanges();
+      if (step.query) check(n + 1);
+    }
+  };
+  host().dialogs.QueueScript("Quib_Mesh", {simhost::user::Move({10, 10}), simhost::user::Cancel()});
+  host().Send(kCallerFilter, kSelectorGetParameters);
+  host().dialogs.onStep = nullptr;
+  EXPECT_EQ(wrong, std::vector<std::string>{});
+}
+
+constexpr int32_t kIPlus = simhost::kSegIPlus, kJMinus = simhost::kSegJMinus,
+                  kJPlus = simhost::kSegJPlus;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoundsAfterChosenMoves,
+    ::testing::Values(
+        // The left side grows with a corner, goes back, then loses its holders one by one.
+        MoveCase{"ASideOutAndBackIn",
+                 {{'a', 0, 0, 0, {-50, 0}, true},
+                  {'a', 0, 0, 0, {0, 0}, true},
+                  {'a', 0, 0, 0, {20, 0}, true},
+                  {'a', 0, 1, 0, {25, 100}, true},
+                  {'a', 0, 2, 0, {30, 200}, true},
+                  {'a', 0, 3, 0, {35, 300}, true},
+                  {'a', 0, 1, 0, {-5, 100}, true}}},
+        // The top comes from the bulge's exact extent while the bottom is found again.
+        MoveCase{"TheBulgeKeepsTheTop",
+                 {{'a', 1, 0, 0, {100, 40}, true},
+                  {'a', 2, 0, 0, {200, 40}, true},
+                  {'a', 0, 0, 0, {0, 40}, true},
+                  {'a', 3, 0, 0, {300, 40}, true},
+                  {'a', 4, 0, 0, {400, 40}, true},
+                  {'t', 2, 3, kIPlus, {230, 330}, true},
+                  {'t', 2, 3, kIPlus, {230, 420}, true},
+                  {'t', 2, 3, kIPlus, {230, 280}, true}}},
+        // A handle that gave the left side swings up: the left is found again, and so is
+        // the top, which the box of its control points now passes and its curve does not.
+        MoveCase{"AHandleLeavesOneSideForAnother",
+                 {{'t', 0, 1, kJPlus, {-60, 150}, true},
+                  {'t', 0, 1, kJPlus, {5, 400}, true},
+                  {'t', 0, 1, kJPlus, {0, 133}, true}}},
+        // One side goes in and another out, with no query between.
+        MoveCase{"TwoSidesBetweenQueries",
+                 {{'a', 4, 1, 0, {450, 100}, false},
+                  {'a', 0, 1, 0, {10, 100}, false},
+                  {'t', 1, 0, kJMinus, {100, -30}, true},
+                  {'a', 4, 1, 0, {380, 100}, false},
+                  {'t', 1, 0, kJMinus, {100, 10}, true}}},
+        // Every move taken back at once: the index follows an undo of them all.
+        MoveCase{"UndoOfEveryMove",
+                 {{'a', 2, 1, 0, {180, 120}, true},
+                  {'a', 4, 3, 0, {430, 330}, true},
+                  {'t', 2, 3, kIPlus, {230, 250}, true},
+                  {'a', 0, 0, 0, {30, 30}, true},
+                  {'a', 1, 1, 0, {-20, 90}, true},
+                  {'u', 0, 0, 0, {0, 0}, true},
+                  {'a', 4, 0, 0, {380, 20}, true}}}),
+    [](const ::testing::TestParamInfo<MoveCase>& c) { return std::string(c.param.name); });
+
 // A bounds query from outside any message sees a mesh edited directly since.
 TEST_F(HostFixture, BoundsFollowADocumentEditedBetweenQueries) {
   simhost::Document& doc = host().document.doc;
