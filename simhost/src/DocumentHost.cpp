@@ -58,7 +58,8 @@ void DocumentHost::RefuseArt(HostArtRef ref, const char* operation) {
 }
 
 HostMeshVertexRef DocumentHost::NewVertexRef(size_t art, int32_t i, int32_t j) {
-  vertexRefs_.push_back(VertexHandle{uint32_t(art), i, j, false});
+  const uint32_t vertex = uint32_t(size_t(i) * size_t(doc.art[art].mesh.nj + 1) + size_t(j));
+  vertexRefs_.push_back(VertexRef{uint32_t(art), vertex, i, j});
   ++liveRefs_;
   return reinterpret_cast<HostMeshVertexRef>(refBase_ + vertexRefs_.size());
 }
@@ -71,17 +72,17 @@ void DocumentHost::RefuseVertex(HostMeshVertexRef ref, const char* operation) {
   } else if (n <= refBase_) {
     Host().suites.RecordBreach("vertex reference used after release",
                                std::string(operation) + " with reference " + std::to_string(n));
-  } else if (const VertexHandle& handle = vertexRefs_[n - refBase_ - 1]; handle.released) {
+  } else if (const VertexRef& at = vertexRefs_[n - refBase_ - 1]; at.art == VertexRef::kReleased) {
     Host().suites.RecordBreach("vertex reference used after release",
-                               std::string(operation) + " on vertex (" + std::to_string(handle.i) +
-                                   ", " + std::to_string(handle.j) + ")");
+                               std::string(operation) + " on vertex (" + std::to_string(at.i) +
+                                   ", " + std::to_string(at.j) + ")");
   } else {
     Host().suites.RecordBreach("vertex of vanished art", operation);
   }
 }
 
-void DocumentHost::ReleaseVertex(VertexHandle* handle) {
-  handle->released = true;
+void DocumentHost::ReleaseVertex(const VertexRef* ref) {
+  vertexRefs_[size_t(ref - vertexRefs_.data())].art = VertexRef::kReleased;
   if (--liveRefs_ == 0) {
     refBase_ += vertexRefs_.size();
     vertexRefs_.clear();
@@ -93,12 +94,11 @@ size_t DocumentHost::LiveVertexReferences() const { return liveRefs_; }
 void DocumentHost::CheckAfterMessage() {
   size_t live = LiveVertexReferences();
   if (live > 0) {
-    for (const VertexHandle& handle : vertexRefs_) {
-      if (handle.released) continue;
+    for (const VertexRef& at : vertexRefs_) {
+      if (at.art == VertexRef::kReleased) continue;
       Host().suites.RecordBreach("vertex reference never released",
                                  std::to_string(live) + " left, the first at (" +
-                                     std::to_string(handle.i) + ", " + std::to_string(handle.j) +
-                                     ")");
+                                     std::to_string(at.i) + ", " + std::to_string(at.j) + ")");
       break;
     }
   }
@@ -146,55 +146,80 @@ void DocumentHost::UncheckIndexes() {
 // --- Journalled changes ---------------------------------------------------------------
 
 void DocumentHost::AddJournalChunk() {
-  journalChunks_.emplace_back(new Change[kJournalChunk]);  // filled as used
+  const size_t chunk = journalSize_ / kJournalChunk;
+  if (chunk == journalChunks_.size()) journalChunks_.emplace_back(new Change[kJournalChunk]);
+  journalNext_ = journalChunks_[chunk].get();
+  journalChunkEnd_ = journalNext_ + kJournalChunk;
 }
 
 inline DocumentHost::Change& DocumentHost::Journal(Change::Kind kind, size_t art) {
-  if (journalSize_ == journalChunks_.size() * kJournalChunk) AddJournalChunk();
-  Change& change = JournalAt(journalSize_++);
+  if (journalNext_ == journalChunkEnd_) AddJournalChunk();
+  ++journalSize_;
+  Change& change = *journalNext_++;
   change.kind = kind;
   change.art = uint32_t(art);
   return change;
 }
 
-void DocumentHost::ChangeColor(const VertexHandle& at, const HostColor& color) {
-  MeshVertex& vertex = VertexAt(at);
-  Change& change = Journal(Change::Kind::kColor, at.art);
+inline DocumentHost::Change& DocumentHost::Journal(Change::Kind kind, const VertexRef& at) {
+  Change& change = Journal(kind, at.art);
   change.i = at.i;
   change.j = at.j;
-  change.color = vertex.color;
+  return change;
+}
+
+VertexRef DocumentHost::RefOf(const VertexHandle& at) {
+  const uint32_t vertex =
+      uint32_t(size_t(at.i) * size_t(doc.art[at.art].mesh.nj + 1) + size_t(at.j));
+  return VertexRef{at.art, vertex, at.i, at.j};
+}
+
+void DocumentHost::ChangeColor(const VertexRef& at, MeshVertex& vertex, const HostColor& color) {
+  Journal(Change::Kind::kColor, at).color = vertex.color;
   vertex.color = color;
 }
 
-void DocumentHost::ChangeAnchor(const VertexHandle& at, HostRealPoint point) {
-  MeshVertex& vertex = VertexAt(at);
-  Change& change = Journal(Change::Kind::kAnchor, at.art);
-  change.i = at.i;
-  change.j = at.j;
-  change.point = vertex.anchor;
+void DocumentHost::ChangeAnchor(const VertexRef& at, MeshVertex& vertex, HostRealPoint point) {
+  Journal(Change::Kind::kAnchor, at).point = vertex.anchor;
   vertex.anchor = point;
   if (MeshBoundsIndex* index = CheckedIndex(at.art)) index->MoveAnchor(at.i, at.j, point);
 }
 
-void DocumentHost::ChangeTangent(const VertexHandle& at, int32_t slot, HostRealPoint point) {
-  MeshVertex& vertex = VertexAt(at);
-  Change& change = Journal(Change::Kind::kTangent, at.art);
-  change.i = at.i;
-  change.j = at.j;
+void DocumentHost::ChangeTangent(const VertexRef& at, MeshVertex& vertex, int32_t slot,
+                                 HostRealPoint point) {
+  Change& change = Journal(Change::Kind::kTangent, at);
   change.slot = uint8_t(slot);
   change.point = vertex.tangent[size_t(slot)];
   vertex.tangent[size_t(slot)] = point;
   if (MeshBoundsIndex* index = CheckedIndex(at.art)) index->MoveTangent(at.i, at.j, slot, point);
 }
 
-void DocumentHost::ChangeSmooth(const VertexHandle& at, int32_t slot, bool smooth) {
-  MeshVertex& vertex = VertexAt(at);
-  Change& change = Journal(Change::Kind::kSmooth, at.art);
-  change.i = at.i;
-  change.j = at.j;
+void DocumentHost::ChangeSmooth(const VertexRef& at, MeshVertex& vertex, int32_t slot,
+                                bool smooth) {
+  Change& change = Journal(Change::Kind::kSmooth, at);
   change.slot = uint8_t(slot);
   change.smooth = vertex.smooth[size_t(slot)];
   vertex.smooth[size_t(slot)] = smooth;
+}
+
+void DocumentHost::ChangeColor(const VertexHandle& at, const HostColor& color) {
+  VertexRef ref = RefOf(at);
+  ChangeColor(ref, doc.art[at.art].mesh.vertices[ref.vertex], color);
+}
+
+void DocumentHost::ChangeAnchor(const VertexHandle& at, HostRealPoint point) {
+  VertexRef ref = RefOf(at);
+  ChangeAnchor(ref, doc.art[at.art].mesh.vertices[ref.vertex], point);
+}
+
+void DocumentHost::ChangeTangent(const VertexHandle& at, int32_t slot, HostRealPoint point) {
+  VertexRef ref = RefOf(at);
+  ChangeTangent(ref, doc.art[at.art].mesh.vertices[ref.vertex], slot, point);
+}
+
+void DocumentHost::ChangeSmooth(const VertexHandle& at, int32_t slot, bool smooth) {
+  VertexRef ref = RefOf(at);
+  ChangeSmooth(ref, doc.art[at.art].mesh.vertices[ref.vertex], slot, smooth);
 }
 
 void DocumentHost::ChangeOpacity(size_t art, HostReal opacity) {
@@ -218,23 +243,33 @@ HostRealPoint Apply(const HostRealMatrix& m, HostRealPoint p) {
 
 namespace {
 
-// A coordinate the identity may change: a negative zero (it may come out as +0), an
-// infinity or a NaN (a zero times an infinity is a NaN).
-bool IdentityMayChange(HostReal x) {
-  uint32_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  return bits == 0x80000000u || (bits & 0x7f800000u) == 0x7f800000u;
-}
-
 // Whether the transform leaves every bit of a mesh as it is: the identity (its zeros of
-// either sign) on finite points with no negative zero.
+// either sign) on points with no coordinate the identity may change: a negative zero (it
+// may come out as +0), an infinity or a NaN (a zero times an infinity is a NaN).
+//
+// The points are looked at in four lanes at once, with no branch per vertex: a
+// coordinate's magnitude plus the lowest exponent bit carries into the sign bit only
+// when its exponent is all ones, and the compare with a negative zero sets every bit.
 bool LeavesMeshAsItIs(const Mesh& mesh, const HostRealMatrix& m) {
   if (!(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == 0 && m.ty == 0)) return false;
-  for (const MeshVertex& vertex : mesh.vertices)
-    for (const HostRealPoint* p : {&vertex.anchor, &vertex.tangent[0], &vertex.tangent[1],
-                                   &vertex.tangent[2], &vertex.tangent[3]})
-      if (IdentityMayChange(p->h) || IdentityMayChange(p->v)) return false;
-  return true;
+  using Lanes = uint32_t __attribute__((vector_size(16)));
+  constexpr uint32_t kMagnitude = 0x7fffffffu, kExponentLow = 0x00800000u;
+  constexpr uint32_t kNegativeZero = 0x80000000u;
+  auto flags = [](Lanes x) {
+    return ((x & kMagnitude) + kExponentLow) | Lanes(x == kNegativeZero);
+  };
+  Lanes flagged = {0, 0, 0, 0};
+  for (const MeshVertex& vertex : mesh.vertices) {
+    Lanes anchor, low, high;
+    uint32_t point[2];
+    std::memcpy(point, &vertex.anchor, sizeof point);
+    anchor = Lanes{point[0], point[1], point[0], point[1]};
+    static_assert(sizeof vertex.tangent == 2 * sizeof(Lanes));
+    std::memcpy(&low, &vertex.tangent[0], sizeof low);
+    std::memcpy(&high, &vertex.tangent[2], sizeof high);
+    flagged |= flags(anchor) | flags(low) | flags(high);
+  }
+  return ((flagged[0] | flagged[1] | flagged[2] | flagged[3]) & 0x80000000u) == 0;
 }
 
 }  // namespace
@@ -274,6 +309,7 @@ void DocumentHost::Transform(size_t art, const HostRealMatrix& matrix) {
 
 void DocumentHost::BeginFilterCommand() {
   journalSize_ = 0;
+  journalNext_ = journalChunkEnd_ = nullptr;
   snapshots_.clear();
 }
 
@@ -323,6 +359,7 @@ void DocumentHost::UndoChanges() {
     }
   }
   journalSize_ = 0;
+  journalNext_ = journalChunkEnd_ = nullptr;
   snapshots_.clear();
 }
 

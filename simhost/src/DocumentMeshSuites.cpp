@@ -31,7 +31,7 @@ int32_t BadSegment(const char* kind, const char* operation) {
   return -1;
 }
 
-HostErr BadColor(const HostColor& color, const VertexHandle& at) {
+HostErr BadColor(const HostColor& color, const VertexRef& at) {
   Host().suites.RecordBreach("colour out of range",
                              "SetColor of kind " + std::to_string(color.kind) + " at (" +
                                  std::to_string(at.i) + ", " + std::to_string(at.j) + ")");
@@ -66,19 +66,18 @@ HostErr HOSTAPI GetVertex(HostArtRef mesh, int32_t i, int32_t j, HostMeshVertexR
 HostErr HOSTAPI Release(HostMeshVertexRef vertex) {
   SIM_ENTER_HOT(kVertex, "Release", Release, vertex);
   DocumentHost& document = Host().document;
-  VertexHandle* handle = document.FindVertex(vertex, "Release");
-  if (!handle) return kHostBadParameterErr;
-  document.ReleaseVertex(handle);
+  const VertexRef* at = nullptr;
+  if (!document.FindVertex(vertex, "Release", &at)) return kHostBadParameterErr;
+  document.ReleaseVertex(at);
   return kHostNoErr;
 }
 
 HostErr HOSTAPI GetColor(HostMeshVertexRef vertex, HostColor* color) {
   SIM_ENTER_HOT(kVertex, "GetColor", GetColor, vertex, color);
   if (!color) return NullArgument("GetColor");
-  DocumentHost& document = Host().document;
-  VertexHandle* handle = document.FindVertex(vertex, "GetColor");
-  if (!handle) return kHostBadParameterErr;
-  *color = document.VertexAt(*handle).color;
+  const MeshVertex* at = Host().document.FindVertex(vertex, "GetColor");
+  if (!at) return kHostBadParameterErr;
+  *color = at->color;
   return kHostNoErr;
 }
 
@@ -110,20 +109,20 @@ HostErr HOSTAPI SetColor(HostMeshVertexRef vertex, const HostColor* color) {
   SIM_ENTER_HOT(kVertex, "SetColor", SetColor, vertex, color);
   if (!color) return NullArgument("SetColor");
   DocumentHost& document = Host().document;
-  VertexHandle* handle = document.FindVertex(vertex, "SetColor");
-  if (!handle) return kHostBadParameterErr;
-  if (!ValidColor(*color, document.doc.customColors.size())) return BadColor(*color, *handle);
-  document.ChangeColor(*handle, *color);
+  const VertexRef* ref = nullptr;
+  MeshVertex* at = document.FindVertex(vertex, "SetColor", &ref);
+  if (!at) return kHostBadParameterErr;
+  if (!ValidColor(*color, document.doc.customColors.size())) return BadColor(*color, *ref);
+  document.ChangeColor(*ref, *at, *color);
   return kHostNoErr;
 }
 
 HostErr HOSTAPI GetPoint(HostMeshVertexRef vertex, HostRealPoint* point) {
   SIM_ENTER_HOT(kVertex, "GetPoint", GetPoint, vertex, point);
   if (!point) return NullArgument("GetPoint");
-  DocumentHost& document = Host().document;
-  VertexHandle* handle = document.FindVertex(vertex, "GetPoint");
-  if (!handle) return kHostBadParameterErr;
-  *point = document.VertexAt(*handle).anchor;
+  const MeshVertex* at = Host().document.FindVertex(vertex, "GetPoint");
+  if (!at) return kHostBadParameterErr;
+  *point = at->anchor;
   return kHostNoErr;
 }
 
@@ -131,10 +130,11 @@ HostErr HOSTAPI SetPoint(HostMeshVertexRef vertex, const HostRealPoint* point) {
   SIM_ENTER_HOT(kVertex, "SetPoint", SetPoint, vertex, point);
   if (!point) return NullArgument("SetPoint");
   DocumentHost& document = Host().document;
-  VertexHandle* handle = document.FindVertex(vertex, "SetPoint");
-  if (!handle) return kHostBadParameterErr;
+  const VertexRef* ref = nullptr;
+  MeshVertex* at = document.FindVertex(vertex, "SetPoint", &ref);
+  if (!at) return kHostBadParameterErr;
   if (!Finite(*point)) return NotFinite("SetPoint");
-  document.ChangeAnchor(*handle, *point);
+  document.ChangeAnchor(*ref, *at, *point);
   return kHostNoErr;
 }
 
@@ -157,11 +157,10 @@ int32_t HOSTAPI GetSegmentOpposite(HostMeshVertexRef vertex, int32_t segment) {
 HostErr HOSTAPI GetTangent(HostMeshVertexRef vertex, int32_t segment, HostRealPoint* point) {
   SIM_ENTER_HOT(kVertex, "GetTangent", GetTangent, vertex, segment, point);
   if (!point) return NullArgument("GetTangent");
-  DocumentHost& document = Host().document;
-  VertexHandle* handle = document.FindVertex(vertex, "GetTangent");
-  if (!handle) return kHostBadParameterErr;
+  const MeshVertex* at = Host().document.FindVertex(vertex, "GetTangent");
+  if (!at) return kHostBadParameterErr;
   if (!ValidSlot(segment)) return kHostBadParameterErr;
-  *point = document.VertexAt(*handle).tangent[size_t(segment)];
+  *point = at->tangent[size_t(segment)];
   return kHostNoErr;
 }
 
@@ -169,31 +168,33 @@ HostErr HOSTAPI SetTangent(HostMeshVertexRef vertex, int32_t segment, const Host
   SIM_ENTER_HOT(kVertex, "SetTangent", SetTangent, vertex, segment, point);
   if (!point) return NullArgument("SetTangent");
   DocumentHost& document = Host().document;
-  VertexHandle* handle = document.FindVertex(vertex, "SetTangent");
-  if (!handle) return kHostBadParameterErr;
+  const VertexRef* ref = nullptr;
+  MeshVertex* at = document.FindVertex(vertex, "SetTangent", &ref);
+  if (!at) return kHostBadParameterErr;
   if (!ValidSlot(segment)) return kHostBadParameterErr;
   if (!Finite(*point)) return NotFinite("SetTangent");
-  document.ChangeTangent(*handle, segment, *point);
+  document.ChangeTangent(*ref, *at, segment, *point);
   return kHostNoErr;
 }
 
 HostErr HOSTAPI SetSmooth(HostMeshVertexRef vertex, int32_t segment, int32_t smooth) {
   SIM_ENTER(kVertex, "SetSmooth");
   DocumentHost& document = Host().document;
-  VertexHandle* handle = document.FindVertex(vertex, "SetSmooth");
-  if (!handle) return kHostBadParameterErr;
+  const VertexRef* ref = nullptr;
+  MeshVertex* at = document.FindVertex(vertex, "SetSmooth", &ref);
+  if (!at) return kHostBadParameterErr;
   if (!ValidSlot(segment)) return kHostBadParameterErr;
-  document.ChangeSmooth(*handle, segment, smooth != 0);
+  document.ChangeSmooth(*ref, *at, segment, smooth != 0);
   return kHostNoErr;
 }
 
 int32_t HOSTAPI IsOnBoundary(HostMeshVertexRef vertex) {
   SIM_NOTE(kVertex, "IsOnBoundary");
   DocumentHost& document = Host().document;
-  VertexHandle* handle = document.FindVertex(vertex, "IsOnBoundary");
-  if (!handle) return 0;
-  const Mesh& mesh = document.doc.art[handle->art].mesh;
-  return handle->i == 0 || handle->i == mesh.ni || handle->j == 0 || handle->j == mesh.nj;
+  const VertexRef* at = nullptr;
+  if (!document.FindVertex(vertex, "IsOnBoundary", &at)) return 0;
+  const Mesh& mesh = document.doc.art[at->art].mesh;
+  return at->i == 0 || at->i == mesh.ni || at->j == 0 || at->j == mesh.nj;
 }
 
 const HostMeshSuite kMeshSuite = {GetSize, GetVertex};

@@ -71,7 +71,8 @@ void SuiteRegistry::Grow() {
   suites_.resize(std::max(suites_.size(), names.suites.size()));
   held_.resize(suites_.size());
   for (size_t id = operations_.size(); id < names.operations.size(); ++id) {
-    operations_.push_back(OperationSlot{0, names.operations[id].suite});
+    operations_.push_back(OperationSlot{0, names.operations[id].suite, false});
+    UpdateUsual(operations_.back());
   }
   armed_.resize(operations_.size());
   operationCount_ = OperationId(operations_.size());
@@ -103,7 +104,7 @@ HostErr SuiteRegistry::Acquire(const char* name, int32_t version, const void** s
   const SuiteSlot& slot = Suite(id);
   if (!slot.published || slot.version != version || slot.withheld) return kHostSuiteNotFoundErr;
   *suite = slot.table;
-  ++held_[id];
+  if (held_[id]++ == 0) UpdateUsual(id);
   return kHostNoErr;
 }
 
@@ -115,8 +116,19 @@ HostErr SuiteRegistry::Release(const char* name, int32_t version) {
     RecordBreach("suite released but not held", name);
     return kHostBadParameterErr;
   }
-  --held_[id];
+  if (--held_[id] == 0) UpdateUsual(id);
   return kHostNoErr;
+}
+
+void SuiteRegistry::UpdateWatching() {
+  watching_ = tracing_ || !faults_.empty();
+  for (OperationSlot& slot : operations_) UpdateUsual(slot);
+}
+
+void SuiteRegistry::UpdateUsual(SuiteId suite) {
+  for (OperationSlot& slot : operations_) {
+    if (slot.suite == suite) UpdateUsual(slot);
+  }
 }
 
 bool SuiteRegistry::IsHeld(const std::string& name) const {

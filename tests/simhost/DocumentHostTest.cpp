@@ -131,6 +131,36 @@ TEST_F(DocumentSuitesTest, UndoTakesBackOnlyTheCurrentCommandBitForBit) {
   EXPECT_EQ(host.document.JournalSize(), 0u);
 }
 
+// The identity looks at every coordinate of every point: the anchor and the four
+// tangents, each coordinate, with the values on either side of what it may change.
+TEST_F(DocumentSuitesTest, AnIdentityTransformFindsEveryCoordinateItMayChange) {
+  const float kMax = std::numeric_limits<float>::max();
+  const float kTiny = -std::numeric_limits<float>::denorm_min();
+  const struct {
+    float value;
+    bool changes;
+  } values[] = {{-0.0f, true},     {NAN, true},
+                {-NAN, true},      {INFINITY, true},
+                {-INFINITY, true}, {0.0f, false},
+                {kMax, false},     {-kMax, false},
+                {kTiny, false},    {-std::numeric_limits<float>::min(), false}};
+  for (int point = 0; point < 5; ++point) {  // the anchor, then the four tangents
+    for (int coordinate = 0; coordinate < 2; ++coordinate) {
+      for (const auto& c : values) {
+        doc.art.clear();
+        MeshSpec(2, 3).Over({-5, 10, 10, -5}).Add(doc);
+        simhost::MeshVertex& at = doc.art[0].mesh.At(2, 1);  // the last row
+        HostRealPoint& p = point == 0 ? at.anchor : at.tangent[size_t(point - 1)];
+        (coordinate == 0 ? p.h : p.v) = c.value;
+        host.document.BeginFilterCommand();
+        host.document.Transform(0, HostRealMatrix{1, 0, 0, 1, 0, 0});
+        EXPECT_EQ(host.document.JournalSize(), c.changes ? 1u : 0u)
+            << "point " << point << ", coordinate " << coordinate << ", value " << c.value;
+      }
+    }
+  }
+}
+
 // The identity changes no bit of a mesh but a negative zero (which comes out as +0) and
 // what meets an infinity (a zero times it is a NaN): only then is there anything to take
 // back.
@@ -351,6 +381,79 @@ TEST_F(DocumentSuitesTest, VertexReferencesAreCheckedOnEveryUse) {
   host.document.CheckAfterMessage();
   EXPECT_NE(Breaches().find("vertex reference never released"), std::string::npos);
   EXPECT_NE(Breaches().find("1 left, the first at (2, 2)"), std::string::npos) << Breaches();
+  host.suites.ClearBreaches();
+}
+
+// A reference finds its own vertex in a mesh that is neither the first art nor square,
+// reads and writes only that vertex, and is refused once released or once its art is
+// gone or is no longer a mesh.
+TEST_F(DocumentSuitesTest, AVertexReferenceReachesItsOwnVertexWhileItsArtIsThere) {
+  simhost::AddOtherArt(doc, {0, 10, 10, 0});
+  MeshSpec(3, 2).Over({0, 30, 20, 0}).Add(doc);
+  MeshSpec(2, 4).Over({50, 90, 70, 10}).Add(doc);
+  auto mesh = Hold<HostMeshSuite>(kHostMeshSuiteName, kHostMeshSuiteVersion);
+  auto vertex = Hold<HostMeshVertexSuite>(kHostMeshVertexSuiteName, kHostMeshVertexSuiteVersion);
+  for (size_t art : {size_t(1), size_t(2)}) {
+    const simhost::Mesh& m = doc.art[art].mesh;
+    for (int32_t i = 0; i <= m.ni; ++i) {
+      for (int32_t j = 0; j <= m.nj; ++j) {
+        HostMeshVertexRef v = nullptr;
+        ASSERT_EQ(mesh->GetVertex(simhost::DocumentHost::ArtRef(art), i, j, &v), kHostNoErr);
+        HostRealPoint anchor{}, tangent{};
+        HostColor color{};
+        EXPECT_EQ(vertex->GetPoint(v, &anchor), kHostNoErr);
+        EXPECT_EQ(vertex->GetTangent(v, simhost::kSegJPlus, &tangent), kHostNoErr);
+        EXPECT_EQ(vertex->GetColor(v, &color), kHostNoErr);
+        const simhost::MeshVertex& at = m.At(i, j);
+        EXPECT_TRUE(anchor.h == at.anchor.h && anchor.v == at.anchor.v) << art << " " << i << j;
+        EXPECT_TRUE(tangent.h == at.tangent[simhost::kSegJPlus].h &&
+                    tangent.v == at.tangent[simhost::kSegJPlus].v);
+        EXPECT_EQ(std::memcmp(&color, &at.color, sizeof color), 0);
+        EXPECT_EQ(vertex->IsOnBoundary(v) != 0, i == 0 || i == m.ni || j == 0 || j == m.nj);
+        EXPECT_EQ(vertex->Release(v), kHostNoErr);
+      }
+    }
+  }
+  HostMeshVertexRef v = nullptr;
+  ASSERT_EQ(mesh->GetVertex(simhost::DocumentHost::ArtRef(2), 1, 3, &v), kHostNoErr);
+  const std::vector<simhost::MeshVertex> before = doc.art[2].mesh.vertices;
+  const HostRealPoint to{60, 80}, control{61, 82};
+  const HostColor gray = simhost::Gray(0.25f);
+  ASSERT_EQ(vertex->SetPoint(v, &to), kHostNoErr);
+  ASSERT_EQ(vertex->SetTangent(v, simhost::kSegIMinus, &control), kHostNoErr);
+  ASSERT_EQ(vertex->SetColor(v, &gray), kHostNoErr);
+  ASSERT_EQ(vertex->SetSmooth(v, simhost::kSegIMinus, 1), kHostNoErr);
+  for (int32_t i = 0; i <= 2; ++i) {
+    for (int32_t j = 0; j <= 4; ++j) {
+      const simhost::MeshVertex& now = doc.art[2].mesh.At(i, j);
+      const simhost::MeshVertex& was = before[size_t(i) * 5 + size_t(j)];
+      const bool same = std::memcmp(&now.anchor, &was.anchor, sizeof now.anchor) == 0 &&
+                        std::memcmp(&now.tangent, &was.tangent, sizeof now.tangent) == 0 &&
+                        std::memcmp(&now.color, &was.color, sizeof now.color) == 0 &&
+                        now.smooth == was.smooth;
+      EXPECT_EQ(same, !(i == 1 && j == 3)) << i << ", " << j;
+    }
+  }
+  EXPECT_EQ(doc.art[2].mesh.At(1, 3).anchor.h, 60);
+  EXPECT_EQ(doc.art[2].mesh.At(1, 3).tangent[simhost::kSegIMinus].v, 82);
+  EXPECT_EQ(doc.art[2].mesh.At(1, 3).color.c[0].value, 0.25f);
+  EXPECT_TRUE(doc.art[2].mesh.At(1, 3).smooth[simhost::kSegIMinus]);
+  EXPECT_EQ(Breaches(), "");
+
+  HostRealPoint p{};
+  doc.art[2].type = kHostArtTypeOther;  // no longer a mesh
+  EXPECT_EQ(vertex->GetPoint(v, &p), kHostBadParameterErr);
+  doc.art[2].type = kHostArtTypeMesh;
+  EXPECT_EQ(vertex->GetPoint(v, &p), kHostNoErr);
+  doc.art.pop_back();  // gone
+  EXPECT_EQ(vertex->SetPoint(v, &to), kHostBadParameterErr);
+  EXPECT_EQ(vertex->Release(v), kHostBadParameterErr);
+  EXPECT_EQ(Breaches(),
+            "vertex of vanished art: GetPoint\nvertex of vanished art: SetPoint\n"
+            "vertex of vanished art: Release\n");
+  host.suites.ClearBreaches();
+  EXPECT_EQ(host.document.LiveVertexReferences(), 1u);
+  host.document.CheckAfterMessage();
   host.suites.ClearBreaches();
 }
 

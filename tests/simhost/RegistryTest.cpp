@@ -125,6 +125,48 @@ TEST_F(RegistryTest, AVertexCallIsCountedAndCheckedOnceWhicheverWayItGoes) {
   host.suites.Release(kHostMeshSuiteName, kHostMeshSuiteVersion);
 }
 
+// The held check of a vertex call follows the suite's acquisitions as they are now:
+// held while any is left, whether the call is its operation's first or not.
+TEST_F(RegistryTest, AVertexCallIsCheckedAgainstTheAcquisitionsLeft) {
+  simhost::MeshSpec(1, 1).Add(host.document.doc);
+  const HostMeshSuite* mesh = Mesh();
+  const void* table = nullptr;
+  auto acquire = [&] {
+    ASSERT_EQ(host.suites.Acquire(kHostMeshVertexSuiteName, kHostMeshVertexSuiteVersion, &table),
+              kHostNoErr);
+  };
+  auto release = [&] {
+    ASSERT_EQ(host.suites.Release(kHostMeshVertexSuiteName, kHostMeshVertexSuiteVersion),
+              kHostNoErr);
+  };
+  acquire();
+  acquire();
+  auto vertexSuite = static_cast<const HostMeshVertexSuite*>(table);
+  HostMeshVertexRef v = nullptr;
+  ASSERT_EQ(mesh->GetVertex(simhost::DocumentHost::ArtRef(0), 0, 1, &v), kHostNoErr);
+  HostRealPoint p{};
+  HostColor color{};
+  EXPECT_EQ(vertexSuite->GetPoint(v, &p), kHostNoErr);
+  release();
+  EXPECT_EQ(vertexSuite->GetPoint(v, &p), kHostNoErr);  // one acquisition left
+  EXPECT_TRUE(host.suites.Breaches().empty());
+  release();
+  EXPECT_EQ(vertexSuite->GetPoint(v, &p), kHostNoErr);
+  EXPECT_EQ(vertexSuite->GetColor(v, &color), kHostNoErr);  // its first call
+  ASSERT_EQ(host.suites.Breaches().size(), 2u);
+  EXPECT_EQ(host.suites.Breaches()[0].detail, "AI Mesh Vertex Suite/GetPoint");
+  EXPECT_EQ(host.suites.Breaches()[1].detail, "AI Mesh Vertex Suite/GetColor");
+  acquire();
+  EXPECT_EQ(vertexSuite->GetPoint(v, &p), kHostNoErr);
+  EXPECT_EQ(vertexSuite->GetColor(v, &color), kHostNoErr);
+  EXPECT_EQ(vertexSuite->Release(v), kHostNoErr);
+  EXPECT_EQ(host.suites.Breaches().size(), 2u);
+  EXPECT_EQ(host.suites.Calls(kHostMeshVertexSuiteName, "GetPoint"), 4);
+  EXPECT_EQ(host.suites.Calls(kHostMeshVertexSuiteName, "GetColor"), 2);
+  release();
+  host.suites.Release(kHostMeshSuiteName, kHostMeshSuiteVersion);
+}
+
 // A filter run without a trace: every call counted and checked, nothing kept.
 TEST(RegistryRun, AHostKeepsNoTraceUnlessAsked) {
   simhost::SimHost host;

@@ -63,12 +63,21 @@ class RandomSource {
   uint64_t exhaustedAfter_ = 0;
 };
 
-// Where a live vertex reference points.
+// A vertex of a mesh, as the Change... methods take it.
 struct VertexHandle {
   uint32_t art = 0;
   int32_t i = 0;
   int32_t j = 0;
   bool released = false;
+};
+
+// A vertex reference as the host keeps it: 16 bytes, checked on every use.
+struct VertexRef {
+  static constexpr uint32_t kReleased = ~uint32_t(0);  // no art has this index
+  uint32_t art = 0;                                    // kReleased once released
+  uint32_t vertex = 0;                                 // index in the mesh's vertices
+  int32_t i = 0;
+  int32_t j = 0;
 };
 
 // Exact bounds of a mesh's Bezier edges, kept in a tree over the edges so a change of
@@ -118,14 +127,22 @@ class DocumentHost {
     return nullptr;
   }
   HostMeshVertexRef NewVertexRef(size_t art, int32_t i, int32_t j);
-  // The vertex behind a live reference, or null after recording a breach.
-  VertexHandle* FindVertex(HostMeshVertexRef ref, const char* operation) {
-    uintptr_t n = reinterpret_cast<uintptr_t>(ref) - refBase_;
-    if (n - 1 < vertexRefs_.size()) {
-      VertexHandle& handle = vertexRefs_[n - 1];
-      if (!handle.released && handle.art < doc.art.size() &&
-          doc.art[handle.art].type == kHostArtTypeMesh) {
-        return &handle;
+  // The vertex behind a live reference (and in `found` the reference), or null after
+  // recording a breach. A released reference names no art, so one compare finds it.
+  MeshVertex* FindVertex(HostMeshVertexRef ref, const char* operation,
+                         const VertexRef** found = nullptr) {
+    uintptr_t n = reinterpret_cast<uintptr_t>(ref) - refBase_ - 1;
+    if (__builtin_expect(n < vertexRefs_.size(), true)) {
+      const VertexRef& at = vertexRefs_[n];
+      // The art's offset against the array's length in bytes: no division.
+      const size_t offset = size_t(at.art) * sizeof(ArtObject);
+      if (offset < size_t(reinterpret_cast<const char*>(doc.art.data() + doc.art.size()) -
+                          reinterpret_cast<const char*>(doc.art.data()))) {
+        ArtObject& object = doc.art[at.art];
+        if (__builtin_expect(object.type == kHostArtTypeMesh, true)) {
+          if (found) *found = &at;
+          return &object.mesh.vertices[at.vertex];
+        }
       }
     }
     RefuseVertex(ref, operation);
@@ -134,10 +151,7 @@ class DocumentHost {
   // Marks a live reference released. Once none is live the list is emptied while the
   // numbers go on counting, so a message that makes and releases millions of references
   // (a long dialog script previews again and again) keeps little memory.
-  void ReleaseVertex(VertexHandle* handle);
-  MeshVertex& VertexAt(const VertexHandle& handle) {
-    return doc.art[handle.art].mesh.At(handle.i, handle.j);
-  }
+  void ReleaseVertex(const VertexRef* ref);
 
   // The exact bounds of an art object (every Bezier edge of a mesh).
   HostRealRect Bounds(size_t art);
@@ -147,6 +161,11 @@ class DocumentHost {
   void ChangeAnchor(const VertexHandle& at, HostRealPoint point);
   void ChangeTangent(const VertexHandle& at, int32_t slot, HostRealPoint point);
   void ChangeSmooth(const VertexHandle& at, int32_t slot, bool smooth);
+  // The same for the vertex behind a live reference, found by FindVertex.
+  void ChangeColor(const VertexRef& at, MeshVertex& vertex, const HostColor& color);
+  void ChangeAnchor(const VertexRef& at, MeshVertex& vertex, HostRealPoint point);
+  void ChangeTangent(const VertexRef& at, MeshVertex& vertex, int32_t slot, HostRealPoint point);
+  void ChangeSmooth(const VertexRef& at, MeshVertex& vertex, int32_t slot, bool smooth);
   void ChangeOpacity(size_t art, HostReal opacity);
   void ChangeBlendMode(size_t art, int32_t mode);
   void Transform(size_t art, const HostRealMatrix& matrix);
@@ -178,7 +197,9 @@ class DocumentHost {
     uint32_t indexBuilds = 0;
   };
   Change& Journal(Change::Kind kind, size_t art);
+  Change& Journal(Change::Kind kind, const VertexRef& at);
   void AddJournalChunk();
+  VertexRef RefOf(const VertexHandle& at);
   // Record the breach of using `ref`.
   void RefuseArt(HostArtRef ref, const char* operation);
   void RefuseVertex(HostMeshVertexRef ref, const char* operation);
@@ -194,9 +215,12 @@ class DocumentHost {
   Change& JournalAt(size_t n) { return journalChunks_[n / kJournalChunk][n % kJournalChunk]; }
   std::vector<std::unique_ptr<Change[]>> journalChunks_;
   size_t journalSize_ = 0;
+  // Where the next change goes and the end of its chunk (equal: the next chunk to take).
+  Change* journalNext_ = nullptr;
+  Change* journalChunkEnd_ = nullptr;
   std::vector<GeometrySnapshot> snapshots_;
-  std::vector<VertexHandle> vertexRefs_;  // reference n is vertexRefs_[n - refBase_ - 1]
-  uintptr_t refBase_ = 0;                 // references up to this number were all released
+  std::vector<VertexRef> vertexRefs_;  // reference n is vertexRefs_[n - refBase_ - 1]
+  uintptr_t refBase_ = 0;              // references up to this number were all released
   size_t liveRefs_ = 0;
   // By art index, built at the first bounds query; a stale index is rebuilt in its own
   // memory.

@@ -89,9 +89,9 @@ class SuiteRegistry {
   // operation goes the full way: EnterChecked, then Admit and the operation called again,
   // which Admitted lets through without counting it twice.
   bool Usual(OperationId operation) {
-    if (operation < operationCount_ && !watching_) {
+    if (operation < operationCount_) {
       OperationSlot& slot = operations_[operation];
-      if (held_[slot.suite] > 0) {
+      if (__builtin_expect(slot.usual, true)) {
         ++slot.calls;
         return true;
       }
@@ -99,14 +99,14 @@ class SuiteRegistry {
     return false;
   }
   HostErr EnterChecked(OperationId operation, bool mustBeHeld = true);
-  void Admit() {
+  void Admit(OperationId operation) {
     admitted_ = true;
-    watching_ = true;  // the call again is not usual
+    operations_[operation].usual = false;  // the call again is not usual
   }
-  bool Admitted() {
+  bool Admitted(OperationId operation) {
     if (!admitted_) return false;
     admitted_ = false;
-    UpdateWatching();
+    UpdateUsual(operations_[operation]);
     return true;
   }
   HostErr Enter(const char* suite, const char* operation, bool mustBeHeld = true) {
@@ -144,9 +144,13 @@ class SuiteRegistry {
     int32_t version = 0;
     const void* table = nullptr;
   };
+  // 8 bytes, so that finding the slot of an id is one shift.
   struct OperationSlot {
     int calls = 0;
-    SuiteId suite = 0;
+    SuiteId suite : 31;
+    // Its suite is held and calls need nothing more than counting (no trace kept, no
+    // fault armed at all): kept current as those change, so the usual call tests one bit.
+    SuiteId usual : 1;
   };
   struct ArmedFault {
     OperationId operation;
@@ -155,7 +159,9 @@ class SuiteRegistry {
   // Makes room for every id handed out so far.
   void Grow();
   // Whether calls must take the full path: a trace is kept, or some fault is armed.
-  void UpdateWatching() { watching_ = tracing_ || !faults_.empty(); }
+  void UpdateWatching();
+  void UpdateUsual(OperationSlot& slot) { slot.usual = !watching_ && held_[slot.suite] > 0; }
+  void UpdateUsual(SuiteId suite);
   SuiteSlot& Suite(SuiteId suite);
   HostErr InjectedFault(OperationId operation, int count) const;
 
@@ -176,9 +182,9 @@ class SuiteRegistry {
 inline HostErr SuiteRegistry::Enter(OperationId operation, bool mustBeHeld) {
   // The usual call, checked in a few instructions: no trace kept, no fault armed at all,
   // its suite held. Anything else takes the full path.
-  if (operation < operationCount_ && !watching_) {
+  if (operation < operationCount_) {
     OperationSlot& slot = operations_[operation];
-    if (held_[slot.suite] > 0 || !mustBeHeld) {
+    if (slot.usual || (!mustBeHeld && !watching_)) {
       ++slot.calls;
       return 0;
     }

@@ -134,7 +134,7 @@ template <bool fails, typename Result, typename... Parameters, typename... Argum
   if constexpr (fails) {
     if (fault) return fault;
   }
-  suites.Admit();
+  suites.Admit(id);
   return again(arguments...);
 }
 
@@ -151,7 +151,7 @@ template <bool fails, typename Result, typename... Parameters, typename... Argum
   do {                                                                                           \
     static ::simhost::OperationId simOperation_ = ::simhost::kNoOperation;                       \
     ::simhost::SuiteRegistry& simSuites_ = ::simhost::Host().suites;                             \
-    if (!simSuites_.Usual(simOperation_) && !simSuites_.Admitted()) {                            \
+    if (!simSuites_.Usual(simOperation_) && !simSuites_.Admitted(simOperation_)) {               \
       return ::simhost::detail::EnterFully<fails>(simOperation_, suite, operation, __VA_ARGS__); \
     }                                                                                            \
   } while (0)
