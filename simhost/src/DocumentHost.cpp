@@ -315,6 +315,15 @@ void DocumentHost::BeginFilterCommand() {
 
 void DocumentHost::UndoChanges() {
   if (onUndo) onUndo();
+  // Taking back many moves one by one costs more than building a mesh's index afresh
+  // (its leaves, then every node once): an index the journal moved at least half as
+  // often as the mesh has vertices is left to the next query, which compares it with
+  // the mesh and rebuilds it.
+  for (size_t art = 0; art < indexes_.size(); ++art) {
+    if (indexes_[art].checked && journalSize_ >= doc.art[art].mesh.vertices.size() / 2) {
+      indexes_[art].checked = false;
+    }
+  }
   for (size_t n = journalSize_; n-- > 0;) {
     const Change* change = &JournalAt(n);
     ArtObject& object = doc.art[change->art];

@@ -172,7 +172,8 @@ TEST_F(HostFixture, BoundsFollowAnUndoOfTransformsWithNoQueryBetween) {
 
 // Moves chosen to reach the cases the index treats apart: a side given by a tangent's
 // bulge (an exact leaf) while another side is found again, a side that grows and goes
-// back in, two sides changed with no query between, and an undo of every move.
+// back in, two sides changed with no query between, and undo of a few moves (taken
+// back one by one) and of many (the index is built afresh).
 struct Step {
   char kind;  // 'a' anchor, 't' tangent, 'u' undo
   int32_t i, j, slot;
@@ -257,8 +258,24 @@ INSTANTIATE_TEST_SUITE_P(
                   {'t', 1, 0, kJMinus, {100, -30}, true},
                   {'a', 4, 1, 0, {380, 100}, false},
                   {'t', 1, 0, kJMinus, {100, 10}, true}}},
-        // Every move taken back at once: the index follows an undo of them all.
-        MoveCase{"UndoOfEveryMove",
+        // An undo of many moves (at least half as many as the mesh has vertices): the
+        // next query builds the index afresh.
+        MoveCase{"UndoOfManyMoves",
+                 {{'a', 1, 1, 0, {120, 90}, false},
+                  {'a', 2, 1, 0, {210, 110}, false},
+                  {'a', 3, 1, 0, {290, 95}, false},
+                  {'a', 1, 2, 0, {95, 210}, false},
+                  {'a', 2, 2, 0, {190, 190}, false},
+                  {'a', 3, 2, 0, {305, 205}, false},
+                  {'a', 4, 1, 0, {440, 100}, true},
+                  {'t', 2, 3, kIPlus, {230, 300}, false},
+                  {'a', 0, 2, 0, {20, 200}, false},
+                  {'a', 2, 0, 0, {200, -15}, true},
+                  {'u', 0, 0, 0, {0, 0}, true},
+                  {'a', 4, 3, 0, {430, 310}, true},
+                  {'u', 0, 0, 0, {0, 0}, true}}},
+        // A few moves taken back one by one: the index follows the undo.
+        MoveCase{"UndoOfAFewMoves",
                  {{'a', 2, 1, 0, {180, 120}, true},
                   {'a', 4, 3, 0, {430, 330}, true},
                   {'t', 2, 3, kIPlus, {230, 250}, true},
