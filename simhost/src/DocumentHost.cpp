@@ -57,13 +57,6 @@ void DocumentHost::RefuseArt(HostArtRef ref, const char* operation) {
       std::string(operation) + " with " + std::to_string(reinterpret_cast<uintptr_t>(ref)));
 }
 
-HostMeshVertexRef DocumentHost::NewVertexRef(size_t art, int32_t i, int32_t j) {
-  const uint32_t vertex = uint32_t(size_t(i) * size_t(doc.art[art].mesh.nj + 1) + size_t(j));
-  vertexRefs_.push_back(VertexRef{uint32_t(art), vertex, i, j});
-  ++liveRefs_;
-  return reinterpret_cast<HostMeshVertexRef>(refBase_ + vertexRefs_.size());
-}
-
 void DocumentHost::RefuseVertex(HostMeshVertexRef ref, const char* operation) {
   uintptr_t n = reinterpret_cast<uintptr_t>(ref);
   if (n == 0 || n > refBase_ + vertexRefs_.size()) {
@@ -81,12 +74,9 @@ void DocumentHost::RefuseVertex(HostMeshVertexRef ref, const char* operation) {
   }
 }
 
-void DocumentHost::ReleaseVertex(const VertexRef* ref) {
-  vertexRefs_[size_t(ref - vertexRefs_.data())].art = VertexRef::kReleased;
-  if (--liveRefs_ == 0) {
-    refBase_ += vertexRefs_.size();
-    vertexRefs_.clear();
-  }
+void DocumentHost::ForgetReleased() {
+  refBase_ += vertexRefs_.size();
+  vertexRefs_.clear();
 }
 
 size_t DocumentHost::LiveVertexReferences() const { return liveRefs_; }
@@ -152,31 +142,10 @@ void DocumentHost::AddJournalChunk() {
   journalChunkEnd_ = journalNext_ + kJournalChunk;
 }
 
-inline DocumentHost::Change& DocumentHost::Journal(Change::Kind kind, size_t art) {
-  if (journalNext_ == journalChunkEnd_) AddJournalChunk();
-  ++journalSize_;
-  Change& change = *journalNext_++;
-  change.kind = kind;
-  change.art = uint32_t(art);
-  return change;
-}
-
-inline DocumentHost::Change& DocumentHost::Journal(Change::Kind kind, const VertexRef& at) {
-  Change& change = Journal(kind, at.art);
-  change.i = at.i;
-  change.j = at.j;
-  return change;
-}
-
 VertexRef DocumentHost::RefOf(const VertexHandle& at) {
   const uint32_t vertex =
       uint32_t(size_t(at.i) * size_t(doc.art[at.art].mesh.nj + 1) + size_t(at.j));
   return VertexRef{at.art, vertex, at.i, at.j};
-}
-
-void DocumentHost::ChangeColor(const VertexRef& at, MeshVertex& vertex, const HostColor& color) {
-  Journal(Change::Kind::kColor, at).color = vertex.color;
-  vertex.color = color;
 }
 
 void DocumentHost::ChangeAnchor(const VertexRef& at, MeshVertex& vertex, HostRealPoint point) {
@@ -313,6 +282,49 @@ void DocumentHost::BeginFilterCommand() {
   snapshots_.clear();
 }
 
+inline void DocumentHost::Undo(const Change& change) {
+  ArtObject& object = doc.art[change.art];
+  switch (change.kind) {
+    case Change::Kind::kColor:
+      object.mesh.vertices[change.vertex].color = change.color;
+      break;
+    case Change::Kind::kAnchor:
+      object.mesh.vertices[change.vertex].anchor = change.point;
+      if (MeshBoundsIndex* index = CheckedIndex(change.art)) {
+        index->MoveAnchor(change.i, change.j, change.point);
+      }
+      break;
+    case Change::Kind::kTangent:
+      object.mesh.vertices[change.vertex].tangent[size_t(change.slot)] = change.point;
+      if (MeshBoundsIndex* index = CheckedIndex(change.art)) {
+        index->MoveTangent(change.i, change.j, change.slot, change.point);
+      }
+      break;
+    case Change::Kind::kSmooth:
+      object.mesh.vertices[change.vertex].smooth[size_t(change.slot)] = change.smooth;
+      break;
+    case Change::Kind::kOpacity:
+      object.opacity = change.opacity;
+      break;
+    case Change::Kind::kBlend:
+      object.blendMode = change.blendMode;
+      break;
+    case Change::Kind::kGeometry: {
+      GeometrySnapshot& snapshot = snapshots_[change.snapshot];
+      object.mesh.vertices = std::move(snapshot.vertices);
+      object.otherBounds = snapshot.otherBounds;
+      if (change.art < indexes_.size()) {
+        // Within a message only the suites change the document: an index that described
+        // these vertices and was not built since describes the mesh again.
+        BoundsSlot& slot = indexes_[change.art];
+        slot.checked = snapshot.indexDescribed && slot.builds == snapshot.indexBuilds &&
+                       Host().MessageDepth() > 0 && slot.index->Shaped(object.mesh);
+      }
+      break;
+    }
+  }
+}
+
 void DocumentHost::UndoChanges() {
   if (onUndo) onUndo();
   // Taking back many moves one by one costs more than building a mesh's index afresh
@@ -324,48 +336,12 @@ void DocumentHost::UndoChanges() {
       indexes_[art].checked = false;
     }
   }
-  for (size_t n = journalSize_; n-- > 0;) {
-    const Change* change = &JournalAt(n);
-    ArtObject& object = doc.art[change->art];
-    switch (change->kind) {
-      case Change::Kind::kColor:
-        object.mesh.At(change->i, change->j).color = change->color;
-        break;
-      case Change::Kind::kAnchor:
-        object.mesh.At(change->i, change->j).anchor = change->point;
-        if (MeshBoundsIndex* index = CheckedIndex(change->art)) {
-          index->MoveAnchor(change->i, change->j, change->point);
-        }
-        break;
-      case Change::Kind::kTangent:
-        object.mesh.At(change->i, change->j).tangent[size_t(change->slot)] = change->point;
-        if (MeshBoundsIndex* index = CheckedIndex(change->art)) {
-          index->MoveTangent(change->i, change->j, change->slot, change->point);
-        }
-        break;
-      case Change::Kind::kSmooth:
-        object.mesh.At(change->i, change->j).smooth[size_t(change->slot)] = change->smooth;
-        break;
-      case Change::Kind::kOpacity:
-        object.opacity = change->opacity;
-        break;
-      case Change::Kind::kBlend:
-        object.blendMode = change->blendMode;
-        break;
-      case Change::Kind::kGeometry: {
-        GeometrySnapshot& snapshot = snapshots_[change->snapshot];
-        object.mesh.vertices = std::move(snapshot.vertices);
-        object.otherBounds = snapshot.otherBounds;
-        if (change->art < indexes_.size()) {
-          // Within a message only the suites change the document: an index that described
-          // these vertices and was not built since describes the mesh again.
-          BoundsSlot& slot = indexes_[change->art];
-          slot.checked = snapshot.indexDescribed && slot.builds == snapshot.indexBuilds &&
-                         Host().MessageDepth() > 0 && slot.index->Shaped(object.mesh);
-        }
-        break;
-      }
-    }
+  // Chunk by chunk from the last change back to the first.
+  for (size_t left = journalSize_; left > 0;) {
+    const size_t inChunk = (left - 1) % kJournalChunk + 1;
+    const Change* first = journalChunks_[(left - 1) / kJournalChunk].get();
+    for (const Change* change = first + inChunk; change-- != first;) Undo(*change);
+    left -= inChunk;
   }
   journalSize_ = 0;
   journalNext_ = journalChunkEnd_ = nullptr;

@@ -66,8 +66,8 @@ HostErr HOSTAPI GetVertex(HostArtRef mesh, int32_t i, int32_t j, HostMeshVertexR
 HostErr HOSTAPI Release(HostMeshVertexRef vertex) {
   SIM_ENTER_HOT(kVertex, "Release", Release, vertex);
   DocumentHost& document = Host().document;
-  const VertexRef* at = nullptr;
-  if (!document.FindVertex(vertex, "Release", &at)) return kHostBadParameterErr;
+  VertexRef* at = nullptr;
+  if (!document.FindVertex(vertex, "Release", nullptr, &at)) return kHostBadParameterErr;
   document.ReleaseVertex(at);
   return kHostNoErr;
 }
@@ -75,8 +75,8 @@ HostErr HOSTAPI Release(HostMeshVertexRef vertex) {
 HostErr HOSTAPI GetColor(HostMeshVertexRef vertex, HostColor* color) {
   SIM_ENTER_HOT(kVertex, "GetColor", GetColor, vertex, color);
   if (!color) return NullArgument("GetColor");
-  const MeshVertex* at = Host().document.FindVertex(vertex, "GetColor");
-  if (!at) return kHostBadParameterErr;
+  MeshVertex* at = nullptr;
+  if (!Host().document.FindVertex(vertex, "GetColor", &at)) return kHostBadParameterErr;
   *color = at->color;
   return kHostNoErr;
 }
@@ -109,9 +109,9 @@ HostErr HOSTAPI SetColor(HostMeshVertexRef vertex, const HostColor* color) {
   SIM_ENTER_HOT(kVertex, "SetColor", SetColor, vertex, color);
   if (!color) return NullArgument("SetColor");
   DocumentHost& document = Host().document;
-  const VertexRef* ref = nullptr;
-  MeshVertex* at = document.FindVertex(vertex, "SetColor", &ref);
-  if (!at) return kHostBadParameterErr;
+  MeshVertex* at = nullptr;
+  VertexRef* ref = nullptr;
+  if (!document.FindVertex(vertex, "SetColor", &at, &ref)) return kHostBadParameterErr;
   if (!ValidColor(*color, document.doc.customColors.size())) return BadColor(*color, *ref);
   document.ChangeColor(*ref, *at, *color);
   return kHostNoErr;
@@ -120,8 +120,8 @@ HostErr HOSTAPI SetColor(HostMeshVertexRef vertex, const HostColor* color) {
 HostErr HOSTAPI GetPoint(HostMeshVertexRef vertex, HostRealPoint* point) {
   SIM_ENTER_HOT(kVertex, "GetPoint", GetPoint, vertex, point);
   if (!point) return NullArgument("GetPoint");
-  const MeshVertex* at = Host().document.FindVertex(vertex, "GetPoint");
-  if (!at) return kHostBadParameterErr;
+  MeshVertex* at = nullptr;
+  if (!Host().document.FindVertex(vertex, "GetPoint", &at)) return kHostBadParameterErr;
   *point = at->anchor;
   return kHostNoErr;
 }
@@ -130,9 +130,9 @@ HostErr HOSTAPI SetPoint(HostMeshVertexRef vertex, const HostRealPoint* point) {
   SIM_ENTER_HOT(kVertex, "SetPoint", SetPoint, vertex, point);
   if (!point) return NullArgument("SetPoint");
   DocumentHost& document = Host().document;
-  const VertexRef* ref = nullptr;
-  MeshVertex* at = document.FindVertex(vertex, "SetPoint", &ref);
-  if (!at) return kHostBadParameterErr;
+  MeshVertex* at = nullptr;
+  VertexRef* ref = nullptr;
+  if (!document.FindVertex(vertex, "SetPoint", &at, &ref)) return kHostBadParameterErr;
   if (!Finite(*point)) return NotFinite("SetPoint");
   document.ChangeAnchor(*ref, *at, *point);
   return kHostNoErr;
@@ -157,8 +157,8 @@ int32_t HOSTAPI GetSegmentOpposite(HostMeshVertexRef vertex, int32_t segment) {
 HostErr HOSTAPI GetTangent(HostMeshVertexRef vertex, int32_t segment, HostRealPoint* point) {
   SIM_ENTER_HOT(kVertex, "GetTangent", GetTangent, vertex, segment, point);
   if (!point) return NullArgument("GetTangent");
-  const MeshVertex* at = Host().document.FindVertex(vertex, "GetTangent");
-  if (!at) return kHostBadParameterErr;
+  MeshVertex* at = nullptr;
+  if (!Host().document.FindVertex(vertex, "GetTangent", &at)) return kHostBadParameterErr;
   if (!ValidSlot(segment)) return kHostBadParameterErr;
   *point = at->tangent[size_t(segment)];
   return kHostNoErr;
@@ -168,9 +168,9 @@ HostErr HOSTAPI SetTangent(HostMeshVertexRef vertex, int32_t segment, const Host
   SIM_ENTER_HOT(kVertex, "SetTangent", SetTangent, vertex, segment, point);
   if (!point) return NullArgument("SetTangent");
   DocumentHost& document = Host().document;
-  const VertexRef* ref = nullptr;
-  MeshVertex* at = document.FindVertex(vertex, "SetTangent", &ref);
-  if (!at) return kHostBadParameterErr;
+  MeshVertex* at = nullptr;
+  VertexRef* ref = nullptr;
+  if (!document.FindVertex(vertex, "SetTangent", &at, &ref)) return kHostBadParameterErr;
   if (!ValidSlot(segment)) return kHostBadParameterErr;
   if (!Finite(*point)) return NotFinite("SetTangent");
   document.ChangeTangent(*ref, *at, segment, *point);
@@ -180,9 +180,9 @@ HostErr HOSTAPI SetTangent(HostMeshVertexRef vertex, int32_t segment, const Host
 HostErr HOSTAPI SetSmooth(HostMeshVertexRef vertex, int32_t segment, int32_t smooth) {
   SIM_ENTER(kVertex, "SetSmooth");
   DocumentHost& document = Host().document;
-  const VertexRef* ref = nullptr;
-  MeshVertex* at = document.FindVertex(vertex, "SetSmooth", &ref);
-  if (!at) return kHostBadParameterErr;
+  MeshVertex* at = nullptr;
+  VertexRef* ref = nullptr;
+  if (!document.FindVertex(vertex, "SetSmooth", &at, &ref)) return kHostBadParameterErr;
   if (!ValidSlot(segment)) return kHostBadParameterErr;
   document.ChangeSmooth(*ref, *at, segment, smooth != 0);
   return kHostNoErr;
@@ -191,8 +191,8 @@ HostErr HOSTAPI SetSmooth(HostMeshVertexRef vertex, int32_t segment, int32_t smo
 int32_t HOSTAPI IsOnBoundary(HostMeshVertexRef vertex) {
   SIM_NOTE(kVertex, "IsOnBoundary");
   DocumentHost& document = Host().document;
-  const VertexRef* at = nullptr;
-  if (!document.FindVertex(vertex, "IsOnBoundary", &at)) return 0;
+  VertexRef* at = nullptr;
+  if (!document.FindVertex(vertex, "IsOnBoundary", nullptr, &at)) return 0;
   const Mesh& mesh = document.doc.art[at->art].mesh;
   return at->i == 0 || at->i == mesh.ni || at->j == 0 || at->j == mesh.nj;
 }

@@ -131,6 +131,30 @@ TEST_F(DocumentSuitesTest, UndoTakesBackOnlyTheCurrentCommandBitForBit) {
   EXPECT_EQ(host.document.JournalSize(), 0u);
 }
 
+// A journal longer than the pieces it is kept in (a few thousand changes each) is taken
+// back whole, its last piece partly used, and again when the next command reuses them.
+TEST_F(DocumentSuitesTest, UndoTakesBackAJournalOfManyThousandChanges) {
+  MeshSpec(60, 40).Over({0, 400, 600, 0}).Add(doc);
+  const simhost::Document before = doc;
+  for (int command = 0; command < 2; ++command) {
+    host.document.BeginFilterCommand();
+    for (int32_t i = 0; i <= 60; ++i) {
+      for (int32_t j = 0; j <= 40; ++j) {
+        const simhost::VertexHandle at{0, i, j, false};
+        const float shift = float(command + 1);
+        host.document.ChangeAnchor(at, {float(i) + shift, float(j)});
+        host.document.ChangeColor(at, simhost::Gray(0.5f + 0.1f * shift));
+        host.document.ChangeTangent(at, (i + j) % 4, {float(j), float(i) - shift});
+      }
+    }
+    EXPECT_EQ(host.document.JournalSize(), 3u * 61u * 41u);
+    host.document.UndoChanges();
+    EXPECT_TRUE(quibtest::SameVertices(doc.art[0].mesh.vertices, before.art[0].mesh.vertices))
+        << "command " << command;
+    EXPECT_EQ(host.document.JournalSize(), 0u);
+  }
+}
+
 // The identity looks at every coordinate of every point: the anchor and the four
 // tangents, each coordinate, with the values on either side of what it may change.
 TEST_F(DocumentSuitesTest, AnIdentityTransformFindsEveryCoordinateItMayChange) {

@@ -118,40 +118,48 @@ class DocumentHost {
   static HostArtRef ArtRef(size_t index);
   // The art behind a reference, or null after recording a breach naming `operation`.
   ArtObject* FindArt(HostArtRef ref, const char* operation, size_t* index = nullptr) {
-    uintptr_t n = reinterpret_cast<uintptr_t>(ref);
-    if (n - 1 < doc.art.size()) {  // 0 wraps round
-      if (index) *index = n - 1;
-      return &doc.art[n - 1];
+    uintptr_t n = reinterpret_cast<uintptr_t>(ref) - 1;  // 0 wraps round
+    if (__builtin_expect(HasArt(n), true)) {
+      if (index) *index = n;
+      return &doc.art[n];
     }
     RefuseArt(ref, operation);
     return nullptr;
   }
-  HostMeshVertexRef NewVertexRef(size_t art, int32_t i, int32_t j);
-  // The vertex behind a live reference (and in `found` the reference), or null after
-  // recording a breach. A released reference names no art, so one compare finds it.
-  MeshVertex* FindVertex(HostMeshVertexRef ref, const char* operation,
-                         const VertexRef** found = nullptr) {
+  // A new reference to vertex (i, j) of `art`, a mesh that has it.
+  HostMeshVertexRef NewVertexRef(size_t art, int32_t i, int32_t j) {
+    const uint32_t vertex = uint32_t(size_t(i) * size_t(doc.art[art].mesh.nj + 1) + size_t(j));
+    vertexRefs_.push_back(VertexRef{uint32_t(art), vertex, i, j});
+    ++liveRefs_;
+    return reinterpret_cast<HostMeshVertexRef>(refBase_ + vertexRefs_.size());
+  }
+  // Finds the vertex behind a live reference (into `vertex`, and the reference into
+  // `found`), or answers false after recording a breach. A released reference names no
+  // art, so one compare finds it.
+  bool FindVertex(HostMeshVertexRef ref, const char* operation, MeshVertex** vertex = nullptr,
+                  VertexRef** found = nullptr) {
     uintptr_t n = reinterpret_cast<uintptr_t>(ref) - refBase_ - 1;
     if (__builtin_expect(n < vertexRefs_.size(), true)) {
-      const VertexRef& at = vertexRefs_[n];
-      // The art's offset against the array's length in bytes: no division.
-      const size_t offset = size_t(at.art) * sizeof(ArtObject);
-      if (offset < size_t(reinterpret_cast<const char*>(doc.art.data() + doc.art.size()) -
-                          reinterpret_cast<const char*>(doc.art.data()))) {
+      VertexRef& at = vertexRefs_[n];
+      if (HasArt(at.art)) {
         ArtObject& object = doc.art[at.art];
         if (__builtin_expect(object.type == kHostArtTypeMesh, true)) {
+          if (vertex) *vertex = &object.mesh.vertices[at.vertex];
           if (found) *found = &at;
-          return &object.mesh.vertices[at.vertex];
+          return true;
         }
       }
     }
     RefuseVertex(ref, operation);
-    return nullptr;
+    return false;
   }
   // Marks a live reference released. Once none is live the list is emptied while the
   // numbers go on counting, so a message that makes and releases millions of references
   // (a long dialog script previews again and again) keeps little memory.
-  void ReleaseVertex(const VertexRef* ref);
+  void ReleaseVertex(VertexRef* ref) {
+    ref->art = VertexRef::kReleased;
+    if (--liveRefs_ == 0) ForgetReleased();
+  }
 
   // The exact bounds of an art object (every Bezier edge of a mesh).
   HostRealRect Bounds(size_t art);
@@ -162,7 +170,10 @@ class DocumentHost {
   void ChangeTangent(const VertexHandle& at, int32_t slot, HostRealPoint point);
   void ChangeSmooth(const VertexHandle& at, int32_t slot, bool smooth);
   // The same for the vertex behind a live reference, found by FindVertex.
-  void ChangeColor(const VertexRef& at, MeshVertex& vertex, const HostColor& color);
+  void ChangeColor(const VertexRef& at, MeshVertex& vertex, const HostColor& color) {
+    Journal(Change::Kind::kColor, at).color = vertex.color;
+    vertex.color = color;
+  }
   void ChangeAnchor(const VertexRef& at, MeshVertex& vertex, HostRealPoint point);
   void ChangeTangent(const VertexRef& at, MeshVertex& vertex, int32_t slot, HostRealPoint point);
   void ChangeSmooth(const VertexRef& at, MeshVertex& vertex, int32_t slot, bool smooth);
@@ -178,7 +189,8 @@ class DocumentHost {
     Kind kind;
     uint8_t slot;  // kTangent, kSmooth
     uint32_t art;
-    int32_t i, j;
+    int32_t i, j;     // changes of a vertex
+    uint32_t vertex;  // its index in the mesh's vertices
     union {
       HostColor color;      // kColor
       HostRealPoint point;  // kAnchor, kTangent
@@ -196,10 +208,33 @@ class DocumentHost {
     bool indexDescribed = false;
     uint32_t indexBuilds = 0;
   };
-  Change& Journal(Change::Kind kind, size_t art);
-  Change& Journal(Change::Kind kind, const VertexRef& at);
+  Change& Journal(Change::Kind kind, size_t art) {
+    if (journalNext_ == journalChunkEnd_) AddJournalChunk();
+    ++journalSize_;
+    Change& change = *journalNext_++;
+    change.kind = kind;
+    change.art = uint32_t(art);
+    return change;
+  }
+  Change& Journal(Change::Kind kind, const VertexRef& at) {
+    Change& change = Journal(kind, at.art);
+    change.i = at.i;
+    change.j = at.j;
+    change.vertex = at.vertex;
+    return change;
+  }
   void AddJournalChunk();
+  void Undo(const Change& change);
   VertexRef RefOf(const VertexHandle& at);
+  // Whether art index `art` names an object: its offset against the array's length in
+  // bytes, with no division.
+  bool HasArt(size_t art) const {
+    return art < SIZE_MAX / sizeof(ArtObject) &&
+           art * sizeof(ArtObject) <
+               size_t(reinterpret_cast<const char*>(doc.art.data() + doc.art.size()) -
+                      reinterpret_cast<const char*>(doc.art.data()));
+  }
+  void ForgetReleased();
   // Record the breach of using `ref`.
   void RefuseArt(HostArtRef ref, const char* operation);
   void RefuseVertex(HostMeshVertexRef ref, const char* operation);
@@ -212,7 +247,6 @@ class DocumentHost {
   // The journal in chunks that stay allocated from one command to the next, so that it
   // never moves what it holds.
   static constexpr size_t kJournalChunk = size_t(1) << 12;
-  Change& JournalAt(size_t n) { return journalChunks_[n / kJournalChunk][n % kJournalChunk]; }
   std::vector<std::unique_ptr<Change[]>> journalChunks_;
   size_t journalSize_ = 0;
   // Where the next change goes and the end of its chunk (equal: the next chunk to take).
