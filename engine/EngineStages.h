@@ -34,6 +34,13 @@ struct ColorPlan {
 };
 ColorPlan PlanColorOperation(const MeshParams& record);
 
+struct RunValues;
+// The procedure of one interpolation target: updates the object's target T from the
+// bounds just read and their centre. A target outside the list leaves T as it is.
+using TargetMode = void (*)(const HostRealRect& bounds, HostRealPoint centre, const RunValues& run,
+                            HostRealPoint* target);
+TargetMode TargetModeOf(int32_t mode);
+
 // Values prepared once per run from the record and the document.
 struct RunValues {
   ColorPlan color;
@@ -42,6 +49,7 @@ struct RunValues {
   float fi, fj;          // colour progression factors
   float gi, gj;          // position progression factors
   float t;               // interpolation fraction
+  TargetMode target;
   float docWidth, docHeight;
   HostRealPoint randomPoint;  // R, drawn once per run
 };
@@ -86,7 +94,6 @@ float ClampChannel(float x);
 
 // What the point mode of one vertex looks at.
 struct DisplacementInput {
-  int32_t mode;
   float jitterX, jitterY;  // A and B
   int32_t i, j, ni, nj;
   float s;  // position scale Gj x Gi
@@ -95,11 +102,10 @@ struct DisplacementInput {
   float width, height;  // of the bounds just read
   HostRealPoint centre;
 };
-HostRealPoint ComputeDisplacement(const DisplacementInput& in);
-
-// Updates the object's target T by the target mode.
-void ComputeTarget(int32_t mode, const HostRealRect& bounds, HostRealPoint centre,
-                   const RunValues& run, HostRealPoint* target);
+// The procedure of one point mode: the vertex's displacement d. A mode outside the list
+// does not move.
+using PointMode = HostRealPoint (*)(const DisplacementInput& in);
+PointMode PointModeOf(int32_t mode);
 
 // The centre of a rectangle as the point stage forms it: W and H rounded to 32 bits,
 // then left - (-0.5 x W) and bottom - (-0.5 x H).

@@ -32,6 +32,7 @@ RunValues PrepareRunValues(const MeshParams& r) {
   run.gi = Percent(r.pointNodeFactorI);
   run.gj = Percent(r.pointNodeFactorJ);
   run.t = Percent(r.interpolation);
+  run.target = TargetModeOf(r.interpolationTarget);
   return run;
 }
 
@@ -47,6 +48,7 @@ struct Run {
 struct Object {
   HostArtRef art;
   ColorMode colorMode;
+  PointMode pointMode;
   HostColor color;  // of the visited vertex
   HostColorField previous[4];
   ColorModeInput colorIn;  // runningCentre: the centre of the bounds as last read
@@ -96,8 +98,8 @@ HostErr VisitVertex(Run& run, Object& obj, int32_t i, int32_t j, bool outerColor
   pointIn.s = Single(double(gj) * gi);
   pointIn.p = p;
   TangentInput& tangentIn = obj.tangentIn;
-  tangentIn.d = ComputeDisplacement(pointIn);
-  ComputeTarget(r.interpolationTarget, bounds, pointIn.centre, run.values, &tangentIn.target);
+  tangentIn.d = obj.pointMode(pointIn);
+  run.values.target(bounds, pointIn.centre, run.values, &tangentIn.target);
   tangentIn.vertex = vertex;
   tangentIn.store = outerPosition && positionGate;
   return ApplyTangentMode(tangentIn, &colorIn.runningCentre);
@@ -124,7 +126,7 @@ HostErr VisitObject(Run& run, HostArtRef art) {
   colorIn.runningCentre = colorIn.centre;
 
   DisplacementInput& pointIn = obj.pointIn;
-  pointIn.mode = PickMode(r.randomJitterCombos != 0, r.pointMode, 20);
+  obj.pointMode = PointModeOf(PickMode(r.randomJitterCombos != 0, r.pointMode, 20));
   pointIn.jitterX = r.jitterX;
   pointIn.jitterY = r.jitterY;
   pointIn.ni = ni;

@@ -44,148 +44,169 @@ HostRealPoint RadialShift(const DisplacementInput& in, bool zoom) {
   return d;
 }
 
+// The three kinds of move: a jitter with a sign and a factor draw per direction, a jitter
+// with a factor draw, and a shift by a fixed factor.
+HostRealPoint Jitter(const DisplacementInput& in) {
+  double r1 = Draw(), r2 = Draw();
+  const float dx = Single(Sign(r1) * r2 * in.jitterX * in.s);
+  double r3 = Draw(), r4 = Draw();
+  const float dy = Single(Sign(r3) * r4 * in.jitterY * in.s);
+  return HostRealPoint{dx, dy};
+}
+HostRealPoint OneWayJitter(const DisplacementInput& in, double factor) {
+  double r1 = Draw();
+  const float dx = Single(r1 * in.jitterX * in.s * factor);
+  double r2 = Draw();
+  const float dy = Single(r2 * in.jitterY * in.s * factor);
+  return HostRealPoint{dx, dy};
+}
+HostRealPoint Shift(const DisplacementInput& in, double factor) {
+  return HostRealPoint{Single(double(in.jitterX) * in.s * factor),
+                       Single(double(in.jitterY) * in.s * factor)};
+}
+constexpr HostRealPoint kNoMove{0, 0};
+
+HostRealPoint BasicJitter(const DisplacementInput& in) { return Jitter(in); }
+HostRealPoint JitterOneDirection(const DisplacementInput& in) { return OneWayJitter(in, 1); }
+HostRealPoint JitterAlternateColumn(const DisplacementInput& in) {
+  return Odd(in.i) ? Jitter(in) : kNoMove;
+}
+HostRealPoint AlternateColumnJitter(const DisplacementInput& in) {
+  return Odd(in.i) ? OneWayJitter(in, 1) : kNoMove;
+}
+HostRealPoint AlternateRowJitter(const DisplacementInput& in) {
+  return Odd(in.j) ? OneWayJitter(in, 1) : kNoMove;
+}
+HostRealPoint AlternateColumnShift(const DisplacementInput& in) {
+  return Odd(in.i) ? Shift(in, 1) : kNoMove;
+}
+HostRealPoint AlternateRowShift(const DisplacementInput& in) {
+  return Odd(in.j) ? Shift(in, 1) : kNoMove;
+}
+HostRealPoint ShiftByColor(const DisplacementInput& in) { return Shift(in, ColorValue(*in.color)); }
+HostRealPoint JitterByColor(const DisplacementInput& in) {
+  return OneWayJitter(in, ColorValue(*in.color));
+}
+HostRealPoint ShiftByNodes(const DisplacementInput& in) { return Shift(in, in.p); }
+HostRealPoint JitterByNodes(const DisplacementInput& in) { return OneWayJitter(in, in.p); }
+HostRealPoint ShiftAll(const DisplacementInput& in) { return Shift(in, 1); }
+HostRealPoint ShiftGrid(const DisplacementInput& in) {
+  return Odd(in.i) && Odd(in.j) ? Shift(in, 1) : kNoMove;
+}
+HostRealPoint ShiftSeparateColumn(const DisplacementInput& in) {
+  return Shift(in, Odd(in.j) ? 1 : -1);
+}
+HostRealPoint ShiftSeparateRow(const DisplacementInput& in) {
+  return Shift(in, Odd(in.i) ? 1 : -1);
+}
+HostRealPoint Radial(const DisplacementInput& in) { return RadialShift(in, false); }
+HostRealPoint Zoom(const DisplacementInput& in) { return RadialShift(in, true); }
+HostRealPoint Increasing(const DisplacementInput& in) {
+  return HostRealPoint{Single(double(in.jitterX) * in.s * Ratio(in.j, in.nj)),
+                       Single(double(in.jitterY) * in.s * Ratio(in.i, in.ni))};
+}
+HostRealPoint Burst(const DisplacementInput& in) {
+  return HostRealPoint{Single(double(in.jitterX) * in.s * Ratio(in.i, in.ni)),
+                       Single(double(in.jitterY) * in.s * Ratio(in.j, in.nj))};
+}
+HostRealPoint Accumulate(const DisplacementInput& in) {
+  return HostRealPoint{Single(double(in.jitterX) * in.s * in.j),
+                       Single(double(in.jitterY) * in.s * in.i)};
+}
+HostRealPoint NoMove(const DisplacementInput&) { return kNoMove; }  // no such mode
+
+// By mode number, 0 to 19.
+constexpr PointMode kPointModes[] = {BasicJitter,
+                                     JitterOneDirection,
+                                     JitterAlternateColumn,
+                                     AlternateColumnJitter,
+                                     AlternateRowJitter,
+                                     AlternateColumnShift,
+                                     AlternateRowShift,
+                                     ShiftByColor,
+                                     JitterByColor,
+                                     ShiftByNodes,
+                                     JitterByNodes,
+                                     ShiftAll,
+                                     ShiftGrid,
+                                     ShiftSeparateColumn,
+                                     ShiftSeparateRow,
+                                     Radial,
+                                     Zoom,
+                                     Increasing,
+                                     Burst,
+                                     Accumulate};
+static_assert(sizeof kPointModes / sizeof kPointModes[0] == 20,
+              "one procedure for each point mode");
+
 }  // namespace
 
-HostRealPoint ComputeDisplacement(const DisplacementInput& in) {
-  const double a = in.jitterX, b = in.jitterY, s = in.s;
-  double dx = 0, dy = 0;
-  auto basicJitter = [&] {
-    double r1 = Draw(), r2 = Draw();
-    dx = Single(Sign(r1) * r2 * a * s);
-    double r3 = Draw(), r4 = Draw();
-    dy = Single(Sign(r3) * r4 * b * s);
-  };
-  auto oneWayJitter = [&](double factor) {
-    double r1 = Draw();
-    dx = Single(r1 * a * s * factor);
-    double r2 = Draw();
-    dy = Single(r2 * b * s * factor);
-  };
-  auto shift = [&](double factor) {
-    dx = Single(a * s * factor);
-    dy = Single(b * s * factor);
-  };
-  switch (in.mode) {
-    case 0:  // Basic jitter
-      basicJitter();
-      break;
-    case 1:  // Jitter in one direction
-      oneWayJitter(1);
-      break;
-    case 2:  // Jitter / alternate column
-      if (Odd(in.i)) basicJitter();
-      break;
-    case 3:  // Alternate column jitter
-      if (Odd(in.i)) oneWayJitter(1);
-      break;
-    case 4:  // Alternate row jitter
-      if (Odd(in.j)) oneWayJitter(1);
-      break;
-    case 5:  // Alternate column shift
-      if (Odd(in.i)) shift(1);
-      break;
-    case 6:  // Alternate row shift
-      if (Odd(in.j)) shift(1);
-      break;
-    case 7:  // Shift based on color
-      shift(ColorValue(*in.color));
-      break;
-    case 8:  // Jitter based on color
-      oneWayJitter(ColorValue(*in.color));
-      break;
-    case 9:  // Shift based on nodes
-      shift(in.p);
-      break;
-    case 10:  // Jitter based on nodes
-      oneWayJitter(in.p);
-      break;
-    case 11:  // Shift
-      shift(1);
-      break;
-    case 12:  // Shift grid
-      if (Odd(in.i) && Odd(in.j)) shift(1);
-      break;
-    case 13:  // Shift separate column
-      shift(Odd(in.j) ? 1 : -1);
-      break;
-    case 14:  // Shift separate row
-      shift(Odd(in.i) ? 1 : -1);
-      break;
-    case 15:  // Radial shift
-      return RadialShift(in, false);
-    case 16:  // Zoom shift
-      return RadialShift(in, true);
-    case 17:  // Increasing
-      dx = Single(a * s * Ratio(in.j, in.nj));
-      dy = Single(b * s * Ratio(in.i, in.ni));
-      break;
-    case 18:  // Burst
-      dx = Single(a * s * Ratio(in.i, in.ni));
-      dy = Single(b * s * Ratio(in.j, in.nj));
-      break;
-    case 19:  // Accumulate
-      dx = Single(a * s * in.j);
-      dy = Single(b * s * in.i);
-      break;
-    default:  // no such mode: no move
-      break;
-  }
-  return HostRealPoint{Single(dx), Single(dy)};
-}
+PointMode PointModeOf(int32_t mode) { return mode >= 0 && mode < 20 ? kPointModes[mode] : NoMove; }
 
-void ComputeTarget(int32_t mode, const HostRealRect& bounds, HostRealPoint centre,
-                   const RunValues& run, HostRealPoint* target) {
-  HostRealPoint& t = *target;
-  switch (mode) {
-    case 0:  // Interpolation: Mesh center
-      t = centre;
-      break;
-    case 1:
-      t = {100, 100};
-      break;
-    case 2:
-      t = {0, 0};
-      break;
-    case 3:  // Document center
-      t = {Single(double(run.docWidth) * 0.5), Single(double(run.docHeight) * 0.5)};
-      break;
-    case 4:  // Random horizontal
-      t = {Single(Draw() * run.docWidth), centre.v};
-      break;
-    case 5:  // Random vertical
-      t = {centre.h, Single(Draw() * run.docHeight)};
-      break;
-    case 6:  // Single random for all
-      t = run.randomPoint;
-      break;
-    case 7: {  // All mesh points random
-      double r1 = Draw();
-      double r2 = Draw();
-      t = {Single(r1 * run.docWidth), Single(r2 * run.docHeight)};
-      break;
-    }
-    case 8:  // Mesh bottom
-      t = {centre.h, bounds.bottom};
-      break;
-    case 9:  // Mesh top
-      t = {centre.h, bounds.top};
-      break;
-    case 10:  // Mesh left
-      t = {bounds.left, centre.v};
-      break;
-    case 11:  // Mesh right
-      t = {bounds.right, centre.v};
-      break;
-    case 12:  // Accumulate 1
-      t = {Single(double(t.h) + 3), Single(double(t.v) + 3)};
-      break;
-    case 13:  // Accumulate 2
-      t = {0, Single(double(t.v) + 4)};
-      break;
-    case 14:  // Accumulate 3
-      t = {0, Single(double(t.v) + 4 * Draw())};
-      break;
-    default:  // no such target: T stays
-      break;
-  }
+namespace {
+
+// The 15 interpolation targets, each updating the object's target T.
+void MeshCenter(const HostRealRect&, HostRealPoint centre, const RunValues&, HostRealPoint* t) {
+  *t = centre;
+}
+void Point100(const HostRealRect&, HostRealPoint, const RunValues&, HostRealPoint* t) {
+  *t = {100, 100};
+}
+void Origin(const HostRealRect&, HostRealPoint, const RunValues&, HostRealPoint* t) { *t = {0, 0}; }
+void DocumentCenter(const HostRealRect&, HostRealPoint, const RunValues& run, HostRealPoint* t) {
+  *t = {Single(double(run.docWidth) * 0.5), Single(double(run.docHeight) * 0.5)};
+}
+void RandomHorizontal(const HostRealRect&, HostRealPoint centre, const RunValues& run,
+                      HostRealPoint* t) {
+  *t = {Single(Draw() * run.docWidth), centre.v};
+}
+void RandomVertical(const HostRealRect&, HostRealPoint centre, const RunValues& run,
+                    HostRealPoint* t) {
+  *t = {centre.h, Single(Draw() * run.docHeight)};
+}
+void SingleRandom(const HostRealRect&, HostRealPoint, const RunValues& run, HostRealPoint* t) {
+  *t = run.randomPoint;
+}
+void AllRandom(const HostRealRect&, HostRealPoint, const RunValues& run, HostRealPoint* t) {
+  double r1 = Draw();
+  double r2 = Draw();
+  *t = {Single(r1 * run.docWidth), Single(r2 * run.docHeight)};
+}
+void MeshBottom(const HostRealRect& bounds, HostRealPoint centre, const RunValues&,
+                HostRealPoint* t) {
+  *t = {centre.h, bounds.bottom};
+}
+void MeshTop(const HostRealRect& bounds, HostRealPoint centre, const RunValues&, HostRealPoint* t) {
+  *t = {centre.h, bounds.top};
+}
+void MeshLeft(const HostRealRect& bounds, HostRealPoint centre, const RunValues&,
+              HostRealPoint* t) {
+  *t = {bounds.left, centre.v};
+}
+void MeshRight(const HostRealRect& bounds, HostRealPoint centre, const RunValues&,
+               HostRealPoint* t) {
+  *t = {bounds.right, centre.v};
+}
+void Accumulate1(const HostRealRect&, HostRealPoint, const RunValues&, HostRealPoint* t) {
+  *t = {Single(double(t->h) + 3), Single(double(t->v) + 3)};
+}
+void Accumulate2(const HostRealRect&, HostRealPoint, const RunValues&, HostRealPoint* t) {
+  *t = {0, Single(double(t->v) + 4)};
+}
+void Accumulate3(const HostRealRect&, HostRealPoint, const RunValues&, HostRealPoint* t) {
+  *t = {0, Single(double(t->v) + 4 * Draw())};
+}
+void TargetStays(const HostRealRect&, HostRealPoint, const RunValues&, HostRealPoint*) {}
+
+// By target number, 0 to 14.
+constexpr TargetMode kTargetModes[] = {
+    MeshCenter,     Point100,     Origin,      DocumentCenter, RandomHorizontal,
+    RandomVertical, SingleRandom, AllRandom,   MeshBottom,     MeshTop,
+    MeshLeft,       MeshRight,    Accumulate1, Accumulate2,    Accumulate3};
+static_assert(sizeof kTargetModes / sizeof kTargetModes[0] == 15, "one procedure for each target");
+
+}  // namespace
+
+TargetMode TargetModeOf(int32_t mode) {
+  return mode >= 0 && mode < 15 ? kTargetModes[mode] : TargetStays;
 }
