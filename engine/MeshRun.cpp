@@ -3,6 +3,7 @@
 // the stages use. The stages' input records are filled member by member, by name, so
 // that two fields of one type cannot change places unseen.
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "EngineStages.h"
@@ -82,7 +83,7 @@ HostErr VisitVertex(Run& run, Object& obj, int32_t i, int32_t j, bool outerColor
   colorIn.cj = cj;
   const float p = ComputeColorModeValue(obj.colorMode, colorIn, &run.carriedWeight);
   ApplyColorOperation(&color, p, run.values.color, obj.previous);
-  for (int n = 0; n < 4; ++n) obj.previous[n] = color.c[n];
+  std::memcpy(obj.previous, color.c, sizeof obj.previous);
   if (outerColor && colorGate) sMeshVertex->SetColor(vertex, &color);
 
   HostRealRect bounds;

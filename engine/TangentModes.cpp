@@ -61,7 +61,8 @@ struct SegmentMode {
   bool twoSegments;
 };
 
-bool FindSegmentMode(int32_t mode, SegmentMode* out) {
+// The segment mode of modes 1 and 3 to 11, or null.
+const SegmentMode* FindSegmentMode(int32_t mode) {
   static const SegmentMode kModes[] = {
       /* 0 */ {},
       /* 1 */ {{1, 0, +1}, {}, false},
@@ -76,9 +77,7 @@ bool FindSegmentMode(int32_t mode, SegmentMode* out) {
       /* 10 */ {{0, 0, +1}, {-1, 0, -1}, true},
       /* 11 */ {{0, 1, +1}, {-1, 0, -1}, true},
   };
-  if (mode < 1 || mode > 11) return false;
-  *out = kModes[mode];
-  return true;
+  return mode >= 1 && mode <= 11 ? &kModes[mode] : nullptr;
 }
 
 HostErr PatternWithCentre(const Mover& m, const TangentInput& in, HostRealPoint* runningCentre) {
@@ -100,15 +99,14 @@ HostErr PatternWithCentre(const Mover& m, const TangentInput& in, HostRealPoint*
 HostErr ApplyTangentMode(const TangentInput& in, HostRealPoint* runningCentre) {
   const Mover m{in};
   HostErr result = kHostNoErr;
-  SegmentMode segments;
   if (in.mode == 0) {  // Shift/jitter pattern: the anchor
     m.MoveAnchor();
-  } else if (FindSegmentMode(in.mode, &segments)) {
-    int32_t k1 = m.Seg(segments.first.axis, segments.first.sense);
-    bool stored = m.MoveTangent(k1, segments.first.sign);
+  } else if (const SegmentMode* segments = FindSegmentMode(in.mode)) {
+    int32_t k1 = m.Seg(segments->first.axis, segments->first.sense);
+    bool stored = m.MoveTangent(k1, segments->first.sign);
     if (in.mode == 2 && stored) sMeshVertex->SetSmooth(in.vertex, k1, 1);
-    if (segments.twoSegments) {
-      const SegmentStep& second = segments.second;
+    if (segments->twoSegments) {
+      const SegmentStep& second = segments->second;
       int32_t k2 = second.axis < 0 ? m.Opp(k1) : m.Seg(second.axis, second.sense);
       m.MoveTangent(k2, second.sign);
     }
