@@ -88,55 +88,64 @@ void ApplyColorOperation(HostColor* color, float p, const ColorPlan& plan,
   const int count = kind.count;
   const ColorChannel* ch = kind.channel;
   const double pd = p;
-  float w[4] = {0, 0, 0, 0};
 
-  // 1. The channel operation, one working value per channel of the kind, in order; with
-  // random colours each channel draws its own factor.
+  // The factor of operations 0, 1, 2, 5 and 6: p, or with random colours a draw times p,
+  // one for each channel.
   auto factor = [&]() { return plan.drawFactor ? Draw() * pd : pd; };
+  // Brightness, the wrap when asked and the clamp turn a working value into the field.
+  auto store = [&](int n, float w) {
+    float x = Single(double(w) * plan.brightness);
+    if (plan.wrap) x = WrapChannel(x);
+    color->c[ch[n].field].value = ClampChannel(x);
+  };
+
+  // The channel operation gives one working value per channel of the kind, in order.
   switch (plan.operation) {
     case 0:  // Color tweak
-    case 2:  // Average (the mean follows below)
       for (int n = 0; n < count; ++n) {
         const double c = color->c[ch[n].field].value;
-        w[n] = Single(c + factor() * ch[n].amount);
+        store(n, Single(c + factor() * ch[n].amount));
       }
       break;
     case 1:  // Reverse
       for (int n = 0; n < count; ++n) {
         const double c = color->c[ch[n].field].value;
-        w[n] = Single(factor() * ch[n].amount - c);
+        store(n, Single(factor() * ch[n].amount - c));
       }
       break;
+    case 2: {  // Average: the tweak, then the mean
+      float w[4];
+      for (int n = 0; n < count; ++n) {
+        const double c = color->c[ch[n].field].value;
+        w[n] = Single(c + factor() * ch[n].amount);
+      }
+      Average(color->kind, w);
+      for (int n = 0; n < count; ++n) store(n, w[n]);
+      break;
+    }
     case 3:  // Total random
       for (int n = 0; n < count; ++n) {
         double r = Draw();
-        w[n] = Single(ch[n].black ? r * pd * kThird : r * pd);
+        store(n, Single(ch[n].black ? r * pd * kThird : r * pd));
       }
       break;
     case 4:  // Random swap
       for (int n = 0; n < count; ++n) {
         double r = Draw();
-        w[n] = Single(ch[n].black ? 1 - r * pd * kThird : 1 - r * pd);
+        store(n, Single(ch[n].black ? 1 - r * pd * kThird : 1 - r * pd));
       }
       break;
     case 5:  // Accumulate
       for (int n = 0; n < count; ++n) {
         const double c = FieldValue(previous[ch[n].field]);
-        w[n] = Single(c + factor() * ch[n].amount);
+        store(n, Single(c + factor() * ch[n].amount));
       }
       break;
     case 6:  // Ignore original
-      for (int n = 0; n < count; ++n) w[n] = Single(factor() * ch[n].amount);
+      for (int n = 0; n < count; ++n) store(n, Single(factor() * ch[n].amount));
       break;
     default:  // no such operation: the working values stay 0
+      for (int n = 0; n < count; ++n) store(n, 0);
       break;
-  }
-  if (plan.operation == 2) Average(color->kind, w);
-
-  // 2 to 4. Brightness, the wrap when asked, the clamp; stored into the kind's fields.
-  for (int n = 0; n < count; ++n) {
-    float x = Single(double(w[n]) * plan.brightness);
-    if (plan.wrap) x = WrapChannel(x);
-    color->c[ch[n].field].value = ClampChannel(x);
   }
 }
