@@ -98,8 +98,7 @@ void MeshBoundsIndex::Rebuild(const Mesh& mesh) {
   }
   iEdges_ = size_t(mesh.ni) * size_t(mesh.nj + 1);
   const size_t edges = iEdges_ + size_t(mesh.ni + 1) * size_t(mesh.nj);
-  leaves_ = kBlock;
-  while (leaves_ < edges) leaves_ *= 2;
+  leaves_ = std::max(kBlock, (edges + kBlock - 1) & ~(kBlock - 1));
   // Every leaf, then every inner node once, bottom up: O(n).
   if (treeCapacity_ < 2 * leaves_) {
     treeCapacity_ = 2 * leaves_;
@@ -149,8 +148,9 @@ bool MeshBoundsIndex::Describes(const Mesh& mesh) const {
 void MeshBoundsIndex::SetBounds(const Box& bounds) {
   bounds_ = bounds;
   boundsExact_ = true;
-  rect_ = HostRealRect{Plain(bounds.low[0]), Plain(-bounds.low[3]), Plain(-bounds.low[2]),
-                       Plain(bounds.low[1])};
+  rect_ = bounds.low[0] != kNoSide ? HostRealRect{Plain(bounds.low[0]), Plain(-bounds.low[3]),
+                                                  Plain(-bounds.low[2]), Plain(bounds.low[1])}
+                                   : LoneVertex();
 }
 
 HostRealRect MeshBoundsIndex::LoneVertex() const {

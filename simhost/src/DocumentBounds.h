@@ -54,8 +54,10 @@ class MeshBoundsIndex {
   }
   HostRealRect Bounds() {
     if (!boundsExact_) MakeRootExact();
-    return bounds_.low[0] != kNoSide ? rect_ : LoneVertex();
+    return rect_;
   }
+  // The bounds while they are exact, else null: the usual query, inline.
+  const HostRealRect* ExactBounds() const { return boundsExact_ ? &rect_ : nullptr; }
 
   // The usual move is inline: a point that lands strictly inside the exact bounds, on
   // edges whose boxes lie strictly inside them too.
@@ -138,7 +140,7 @@ class MeshBoundsIndex {
   // When the moved point and the boxes of the leaves it belongs to all lie strictly
   // inside the exact bounds and hold their edges' control points, each leaf takes the
   // point in and waits, and the bounds stay. Otherwise nothing changes.
-  bool TakeIn(size_t leaf, HostRealPoint to) {
+  [[gnu::always_inline]] bool TakeIn(size_t leaf, HostRealPoint to) {
     Box& box = tree_[leaf];
     const Box point = PointBox(to);
     if (leafBox_[leaf - leaves_] != kControlPoints || !StrictlyInside(Union(box, point), bounds_)) {
@@ -148,7 +150,7 @@ class MeshBoundsIndex {
     Wait(leaf);
     return true;
   }
-  bool TakeIn(size_t a, size_t b, size_t c, size_t d, HostRealPoint to) {
+  [[gnu::always_inline]] bool TakeIn(size_t a, size_t b, size_t c, size_t d, HostRealPoint to) {
     Box &boxA = tree_[a], &boxB = tree_[b], &boxC = tree_[c], &boxD = tree_[d];
     const Box point = PointBox(to);
     if ((leafBox_[a - leaves_] | leafBox_[b - leaves_] | leafBox_[c - leaves_] |
@@ -186,14 +188,17 @@ class MeshBoundsIndex {
   void Climb(size_t node);
   void BringUpToDate();  // the waiting blocks
   void MakeRootExact();
-  // bounds_ as the host gives them, and the bounds of a mesh with no edges.
+  // bounds_ into rect_ as the host gives them (a mesh with no edges: its vertex).
   void SetBounds(const Box& bounds);
   HostRealRect LoneVertex() const;
 
   int32_t ni_ = 0, nj_ = 0;
   std::vector<Geometry> geometry_;
   size_t iEdges_ = 0;
-  size_t leaves_ = 1;  // a power of two, at least the number of edges
+  // The number of edges rounded up to whole blocks. The tree needs no power of two: every
+  // node below leaves_ has two children, so the root is the union of every leaf, and a
+  // block's 16 leaves are the whole subtree of one node.
+  size_t leaves_ = kBlock;
   // tree_[1] is the root; leaves start at tree_[leaves_]. Every node is written before it
   // is read, so the memory is taken as it comes.
   std::unique_ptr<Box[]> tree_;
@@ -207,7 +212,7 @@ class MeshBoundsIndex {
   std::vector<uint8_t> waiting_;      // by block: its subtree and ancestors are not up to date
   std::vector<size_t> waitingList_;   // the waiting blocks
   Box bounds_{};                      // the exact bounds, while boundsExact_
-  HostRealRect rect_{};               // the same as the host gives them
+  HostRealRect rect_{};               // the bounds as the host gives them
   bool boundsExact_ = false;
   // The sides of bounds_ that may no longer be exact: a bit each, by side.
   static constexpr unsigned kAllSides = 15;

@@ -124,6 +124,13 @@ MeshBoundsIndex* DocumentHost::CheckedIndex(size_t art) {
 }
 
 HostRealRect DocumentHost::Bounds(size_t art) {
+  if (art < indexes_.size() && indexes_[art].checked) {
+    if (const HostRealRect* exact = indexes_[art].index->ExactBounds()) return *exact;
+  }
+  return FindBounds(art);
+}
+
+HostRealRect DocumentHost::FindBounds(size_t art) {
   if (MeshBoundsIndex* index = CheckedIndex(art)) return index->Bounds();
   if (MeshBoundsIndex* index = IndexFor(art)) return index->Bounds();
   return doc.art[art].otherBounds;

@@ -239,6 +239,7 @@ class DocumentHost {
   void RefuseArt(HostArtRef ref, const char* operation);
   void RefuseVertex(HostMeshVertexRef ref, const char* operation);
   MeshBoundsIndex* IndexFor(size_t art);  // null for art that is not a mesh
+  HostRealRect FindBounds(size_t art);    // Bounds when they are not known at once
   // The index of a mesh while it is known to describe the mesh, for changes to keep it
   // so; null otherwise (the next query checks it against the mesh anyway).
   MeshBoundsIndex* CheckedIndex(size_t art);
