@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <new>
+#include <string>
 
 #include "CommandLine.h"
 #include "ToolError.h"
@@ -24,8 +25,21 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {  // also --help and --version
-    int status = app.exit(error);
-    return status == 0 ? kExitOk : kExitUsage;
+    if (error.get_exit_code() == 0) return app.exit(error);
+    // A usage error is one line too, pointing at the help of the deepest command the line
+    // reached. Before any command CLI11 only says one is required; name what was given.
+    std::string command = "quibmesh";
+    for (CLI::App* at = &app; !at->get_subcommands().empty();) {
+      at = at->get_subcommands().front();
+      command += " " + at->get_name();
+    }
+    std::string problem = error.what();
+    if (command == "quibmesh" && argc > 1)
+      problem = std::string(argv[1][0] == '-' ? "unknown option" : "unknown command") + " \"" +
+                argv[1] + "\"";
+    std::string help = command + " --help";
+    std::cerr << "quibmesh: " << problem << " (see " << help << ")\n";
+    return kExitUsage;
   }
   // No exception leaves the tool: each ends as one line and its status.
   try {

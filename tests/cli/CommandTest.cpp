@@ -212,8 +212,8 @@ TEST_F(Command, SwitchesSetTwiceOrToTheirValueAreNoError) {
                            "randomBlend=no", "--save-record", "off.json", "--seed", "1"});
   ASSERT_EQ(off.status, 0) << off.err;
   CommandResult on = Run({"run", "--preset", "Wave jitter", "--set", "randomOpacity=on", "--set",
-                          "randomOpacity=yes", "--set", "randomBlend=1", "--set", "randomBlend=TRUE",
-                          "--save-record", "on.json", "--seed", "1"});
+                          "randomOpacity=yes", "--set", "randomBlend=1", "--set",
+                          "randomBlend=TRUE", "--save-record", "on.json", "--seed", "1"});
   ASSERT_EQ(on.status, 0) << on.err;
   nlohmann::json a = nlohmann::json::parse(Read("off.json"));
   nlohmann::json b = nlohmann::json::parse(Read("on.json"));
@@ -324,9 +324,16 @@ TEST_F(Command, BadInputGetsOneLineNamingTheProblemAndWritesNothing) {
        {"run", "--set", "jitterX=700"},
        4,
        "field jitterX (page Points): 700 is outside its range -600 to 600"},
-      {"not a number", {"run", "--set", "angle=left"}, 4, "field angle (page Size): \"left\" is not a number"},
+      {"not a number",
+       {"run", "--set", "angle=left"},
+       4,
+       "field angle (page Size): \"left\" is not a number"},
       {"unknown preset", {"run", "--preset", "Sunset"}, 4, "unknown preset \"Sunset\""},
-      {"raw record size", {"run", "--record", "short.bin"}, 4, "short.bin: neither a JSON record (an object, or a name ending in .json) nor a raw record of 196 bytes (this file has 100)"},
+      {"raw record size",
+       {"run", "--record", "short.bin"},
+       4,
+       "short.bin: neither a JSON record (an object, or a name ending in .json) nor a raw record "
+       "of 196 bytes (this file has 100)"},
       {"bad dialog action",
        {"run", "--dialog", "badscript.json"},
        4,
@@ -345,7 +352,9 @@ TEST_F(Command, BadInputGetsOneLineNamingTheProblemAndWritesNothing) {
        "cannot write nowhere/out.png: there is no folder nowhere"},
       {"output kind", {"run", "-o", "out.gif"}, 1, "the extension must be .json, .svg or .png"},
       {"missing module", {"run", "--module", "nowhere.so"}, 5, "cannot load the module nowhere.so"},
-      {"unknown option", {"run", "--colour", "red"}, 1, "--colour"},
+      {"unknown option", {"run", "--colour", "red"}, 1, "--colour (see quibmesh run --help)"},
+      {"option value", {"run", "--seed", "abc"}, 1, "--seed = abc (see quibmesh run --help)"},
+      {"unknown command", {"frob"}, 1, "unknown command \"frob\" (see quibmesh --help)"},
   };
   std::vector<std::string> before = Files();
   for (const BadInput& c : cases) {
@@ -355,10 +364,8 @@ TEST_F(Command, BadInputGetsOneLineNamingTheProblemAndWritesNothing) {
     CommandResult r = Run(args);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    if (c.status != 1) {  // usage errors print the help hint too
-      EXPECT_EQ(r.err.rfind("quibmesh: ", 0), 0u) << r.err;
-      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    }
+    EXPECT_EQ(r.err.rfind("quibmesh: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(Files(), before) << "an output was written";
   }
   EXPECT_TRUE(Read("in.json") == sample);
