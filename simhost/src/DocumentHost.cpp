@@ -57,7 +57,7 @@ void DocumentHost::RefuseArt(HostArtRef ref, const char* operation) {
       std::string(operation) + " with " + std::to_string(reinterpret_cast<uintptr_t>(ref)));
 }
 
-void DocumentHost::RefuseVertex(HostMeshVertexRef ref, const char* operation) {
+HostErr DocumentHost::RefuseVertex(HostMeshVertexRef ref, const char* operation) {
   uintptr_t n = reinterpret_cast<uintptr_t>(ref);
   if (n == 0 || n > refBase_ + vertexRefs_.size()) {
     Host().suites.RecordBreach("unknown vertex reference",
@@ -72,11 +72,7 @@ void DocumentHost::RefuseVertex(HostMeshVertexRef ref, const char* operation) {
   } else {
     Host().suites.RecordBreach("vertex of vanished art", operation);
   }
-}
-
-void DocumentHost::ForgetReleased() {
-  refBase_ += vertexRefs_.size();
-  vertexRefs_.clear();
+  return kHostBadParameterErr;
 }
 
 size_t DocumentHost::LiveVertexReferences() const { return liveRefs_; }

@@ -21,17 +21,22 @@ bool Finite(const HostRealPoint& p) { return std::isfinite(p.h) && std::isfinite
 bool ValidSlot(int32_t segment) { return segment >= kSegIMinus && segment <= kSegJPlus; }
 
 // The breaches, out of the way of the usual call.
-HostErr NotFinite(const char* operation) {
+[[gnu::cold]] HostErr NotFinite(const char* operation) {
   Host().suites.RecordBreach("point not finite", operation);
   return kHostBadParameterErr;
 }
 
-int32_t BadSegment(const char* kind, const char* operation) {
+[[gnu::cold]] int32_t SegmentOfNoVertex(HostMeshVertexRef vertex, const char* operation) {
+  (void)Host().document.RefuseVertex(vertex, operation);
+  return -1;
+}
+
+[[gnu::cold]] int32_t BadSegment(const char* kind, const char* operation) {
   Host().suites.RecordBreach(kind, operation);
   return -1;
 }
 
-HostErr BadColor(const HostColor& color, const VertexRef& at) {
+[[gnu::cold]] HostErr BadColor(const HostColor& color, const VertexRef& at) {
   Host().suites.RecordBreach("colour out of range",
                              "SetColor of kind " + std::to_string(color.kind) + " at (" +
                                  std::to_string(at.i) + ", " + std::to_string(at.j) + ")");
@@ -67,7 +72,7 @@ HostErr HOSTAPI Release(HostMeshVertexRef vertex) {
   SIM_ENTER_HOT(kVertex, "Release", Release, vertex);
   DocumentHost& document = Host().document;
   VertexRef* at = nullptr;
-  if (!document.FindVertex(vertex, "Release", nullptr, &at)) return kHostBadParameterErr;
+  if (!document.LookUpVertex(vertex, nullptr, &at)) return document.RefuseVertex(vertex, "Release");
   document.ReleaseVertex(at);
   return kHostNoErr;
 }
@@ -75,8 +80,9 @@ HostErr HOSTAPI Release(HostMeshVertexRef vertex) {
 HostErr HOSTAPI GetColor(HostMeshVertexRef vertex, HostColor* color) {
   SIM_ENTER_HOT(kVertex, "GetColor", GetColor, vertex, color);
   if (!color) return NullArgument("GetColor");
+  DocumentHost& document = Host().document;
   MeshVertex* at = nullptr;
-  if (!Host().document.FindVertex(vertex, "GetColor", &at)) return kHostBadParameterErr;
+  if (!document.LookUpVertex(vertex, &at)) return document.RefuseVertex(vertex, "GetColor");
   *color = at->color;
   return kHostNoErr;
 }
@@ -111,7 +117,7 @@ HostErr HOSTAPI SetColor(HostMeshVertexRef vertex, const HostColor* color) {
   DocumentHost& document = Host().document;
   MeshVertex* at = nullptr;
   VertexRef* ref = nullptr;
-  if (!document.FindVertex(vertex, "SetColor", &at, &ref)) return kHostBadParameterErr;
+  if (!document.LookUpVertex(vertex, &at, &ref)) return document.RefuseVertex(vertex, "SetColor");
   if (!ValidColor(*color, document.doc.customColors.size())) return BadColor(*color, *ref);
   document.ChangeColor(*ref, *at, *color);
   return kHostNoErr;
@@ -120,8 +126,9 @@ HostErr HOSTAPI SetColor(HostMeshVertexRef vertex, const HostColor* color) {
 HostErr HOSTAPI GetPoint(HostMeshVertexRef vertex, HostRealPoint* point) {
   SIM_ENTER_HOT(kVertex, "GetPoint", GetPoint, vertex, point);
   if (!point) return NullArgument("GetPoint");
+  DocumentHost& document = Host().document;
   MeshVertex* at = nullptr;
-  if (!Host().document.FindVertex(vertex, "GetPoint", &at)) return kHostBadParameterErr;
+  if (!document.LookUpVertex(vertex, &at)) return document.RefuseVertex(vertex, "GetPoint");
   *point = at->anchor;
   return kHostNoErr;
 }
@@ -132,7 +139,7 @@ HostErr HOSTAPI SetPoint(HostMeshVertexRef vertex, const HostRealPoint* point) {
   DocumentHost& document = Host().document;
   MeshVertex* at = nullptr;
   VertexRef* ref = nullptr;
-  if (!document.FindVertex(vertex, "SetPoint", &at, &ref)) return kHostBadParameterErr;
+  if (!document.LookUpVertex(vertex, &at, &ref)) return document.RefuseVertex(vertex, "SetPoint");
   if (!Finite(*point)) return NotFinite("SetPoint");
   document.ChangeAnchor(*ref, *at, *point);
   return kHostNoErr;
@@ -140,7 +147,8 @@ HostErr HOSTAPI SetPoint(HostMeshVertexRef vertex, const HostRealPoint* point) {
 
 int32_t HOSTAPI GetSegmentIndex(HostMeshVertexRef vertex, int32_t axis, int32_t sense) {
   SIM_NOTE_HOT(kVertex, "GetSegmentIndex", GetSegmentIndex, vertex, axis, sense);
-  if (!Host().document.FindVertex(vertex, "GetSegmentIndex")) return -1;
+  if (!Host().document.LookUpVertex(vertex, nullptr))
+    return SegmentOfNoVertex(vertex, "GetSegmentIndex");
   if ((axis != 0 && axis != 1) || (sense != 0 && sense != 1)) {
     return BadSegment("bad segment direction", "GetSegmentIndex");
   }
@@ -149,7 +157,9 @@ int32_t HOSTAPI GetSegmentIndex(HostMeshVertexRef vertex, int32_t axis, int32_t 
 
 int32_t HOSTAPI GetSegmentOpposite(HostMeshVertexRef vertex, int32_t segment) {
   SIM_NOTE_HOT(kVertex, "GetSegmentOpposite", GetSegmentOpposite, vertex, segment);
-  if (!Host().document.FindVertex(vertex, "GetSegmentOpposite")) return -1;
+  if (!Host().document.LookUpVertex(vertex, nullptr)) {
+    return SegmentOfNoVertex(vertex, "GetSegmentOpposite");
+  }
   if (!ValidSlot(segment)) return BadSegment("bad segment index", "GetSegmentOpposite");
   return segment ^ 1;
 }
@@ -157,8 +167,9 @@ int32_t HOSTAPI GetSegmentOpposite(HostMeshVertexRef vertex, int32_t segment) {
 HostErr HOSTAPI GetTangent(HostMeshVertexRef vertex, int32_t segment, HostRealPoint* point) {
   SIM_ENTER_HOT(kVertex, "GetTangent", GetTangent, vertex, segment, point);
   if (!point) return NullArgument("GetTangent");
+  DocumentHost& document = Host().document;
   MeshVertex* at = nullptr;
-  if (!Host().document.FindVertex(vertex, "GetTangent", &at)) return kHostBadParameterErr;
+  if (!document.LookUpVertex(vertex, &at)) return document.RefuseVertex(vertex, "GetTangent");
   if (!ValidSlot(segment)) return kHostBadParameterErr;
   *point = at->tangent[size_t(segment)];
   return kHostNoErr;
@@ -170,7 +181,7 @@ HostErr HOSTAPI SetTangent(HostMeshVertexRef vertex, int32_t segment, const Host
   DocumentHost& document = Host().document;
   MeshVertex* at = nullptr;
   VertexRef* ref = nullptr;
-  if (!document.FindVertex(vertex, "SetTangent", &at, &ref)) return kHostBadParameterErr;
+  if (!document.LookUpVertex(vertex, &at, &ref)) return document.RefuseVertex(vertex, "SetTangent");
   if (!ValidSlot(segment)) return kHostBadParameterErr;
   if (!Finite(*point)) return NotFinite("SetTangent");
   document.ChangeTangent(*ref, *at, segment, *point);
@@ -182,7 +193,7 @@ HostErr HOSTAPI SetSmooth(HostMeshVertexRef vertex, int32_t segment, int32_t smo
   DocumentHost& document = Host().document;
   MeshVertex* at = nullptr;
   VertexRef* ref = nullptr;
-  if (!document.FindVertex(vertex, "SetSmooth", &at, &ref)) return kHostBadParameterErr;
+  if (!document.LookUpVertex(vertex, &at, &ref)) return document.RefuseVertex(vertex, "SetSmooth");
   if (!ValidSlot(segment)) return kHostBadParameterErr;
   document.ChangeSmooth(*ref, *at, segment, smooth != 0);
   return kHostNoErr;
@@ -192,7 +203,10 @@ int32_t HOSTAPI IsOnBoundary(HostMeshVertexRef vertex) {
   SIM_NOTE(kVertex, "IsOnBoundary");
   DocumentHost& document = Host().document;
   VertexRef* at = nullptr;
-  if (!document.FindVertex(vertex, "IsOnBoundary", nullptr, &at)) return 0;
+  if (!document.LookUpVertex(vertex, nullptr, &at)) {
+    (void)document.RefuseVertex(vertex, "IsOnBoundary");
+    return 0;
+  }
   const Mesh& mesh = document.doc.art[at->art].mesh;
   return at->i == 0 || at->i == mesh.ni || at->j == 0 || at->j == mesh.nj;
 }

@@ -7,7 +7,7 @@
 namespace simhost {
 
 // A required pointer argument was null: a breach of the contract, refused.
-HostErr NullArgument(const char* operation);
+[[gnu::cold]] HostErr NullArgument(const char* operation);
 
 void PublishArtSuites(SuiteRegistry& registry);   // Matching Art, Art, Transform, Blend, Path...
 void PublishMeshSuites(SuiteRegistry& registry);  // Mesh, Mesh Vertex

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <utility>
@@ -479,6 +480,48 @@ TEST_F(DocumentSuitesTest, AVertexReferenceReachesItsOwnVertexWhileItsArtIsThere
   EXPECT_EQ(host.document.LiveVertexReferences(), 1u);
   host.document.CheckAfterMessage();
   host.suites.ClearBreaches();
+}
+
+// Every operation of the vertex suite refuses a released reference, changes nothing and
+// records the breach under its own name.
+TEST_F(DocumentSuitesTest, EveryVertexOperationRefusesAReleasedReference) {
+  MeshSpec(2, 2).Add(doc);
+  auto mesh = Hold<HostMeshSuite>(kHostMeshSuiteName, kHostMeshSuiteVersion);
+  auto vertex = Hold<HostMeshVertexSuite>(kHostMeshVertexSuiteName, kHostMeshVertexSuiteVersion);
+  HostRealPoint p{1, 2};
+  HostColor color = simhost::Gray(0.5f);
+  using Call = std::function<bool(HostMeshVertexRef)>;  // true: the call answered a refusal
+  const std::pair<const char*, Call> calls[] = {
+      {"Release", [&](HostMeshVertexRef v) { return vertex->Release(v) != kHostNoErr; }},
+      {"GetColor", [&](HostMeshVertexRef v) { return vertex->GetColor(v, &color) != kHostNoErr; }},
+      {"SetColor", [&](HostMeshVertexRef v) { return vertex->SetColor(v, &color) != kHostNoErr; }},
+      {"GetPoint", [&](HostMeshVertexRef v) { return vertex->GetPoint(v, &p) != kHostNoErr; }},
+      {"SetPoint", [&](HostMeshVertexRef v) { return vertex->SetPoint(v, &p) != kHostNoErr; }},
+      {"GetSegmentIndex",
+       [&](HostMeshVertexRef v) { return vertex->GetSegmentIndex(v, 0, 1) == -1; }},
+      {"GetSegmentOpposite",
+       [&](HostMeshVertexRef v) { return vertex->GetSegmentOpposite(v, 1) == -1; }},
+      {"GetTangent",
+       [&](HostMeshVertexRef v) { return vertex->GetTangent(v, 1, &p) != kHostNoErr; }},
+      {"SetTangent",
+       [&](HostMeshVertexRef v) { return vertex->SetTangent(v, 1, &p) != kHostNoErr; }},
+      {"SetSmooth", [&](HostMeshVertexRef v) { return vertex->SetSmooth(v, 1, 1) != kHostNoErr; }},
+      {"IsOnBoundary", [&](HostMeshVertexRef v) { return vertex->IsOnBoundary(v) == 0; }},
+  };
+  const simhost::Document before = doc;
+  for (const auto& [name, call] : calls) {
+    HostMeshVertexRef v = nullptr, other = nullptr;
+    ASSERT_EQ(mesh->GetVertex(simhost::DocumentHost::ArtRef(0), 2, 1, &v), kHostNoErr);
+    ASSERT_EQ(mesh->GetVertex(simhost::DocumentHost::ArtRef(0), 0, 0, &other), kHostNoErr);
+    ASSERT_EQ(vertex->Release(v), kHostNoErr);  // another stays live: the list is kept
+    EXPECT_TRUE(call(v)) << name;
+    EXPECT_EQ(Breaches(),
+              std::string("vertex reference used after release: ") + name + " on vertex (2, 1)\n");
+    host.suites.ClearBreaches();
+    ASSERT_EQ(vertex->Release(other), kHostNoErr);
+  }
+  EXPECT_TRUE(quibtest::SameVertices(doc.art[0].mesh.vertices, before.art[0].mesh.vertices));
+  EXPECT_EQ(host.document.JournalSize(), 0u);
 }
 
 TEST_F(DocumentSuitesTest, SetColorRejectsWhatTheDocumentCannotHold) {

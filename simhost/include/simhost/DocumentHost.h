@@ -134,10 +134,9 @@ class DocumentHost {
     return reinterpret_cast<HostMeshVertexRef>(refBase_ + vertexRefs_.size());
   }
   // Finds the vertex behind a live reference (into `vertex`, and the reference into
-  // `found`), or answers false after recording a breach. A released reference names no
-  // art, so one compare finds it.
-  bool FindVertex(HostMeshVertexRef ref, const char* operation, MeshVertex** vertex = nullptr,
-                  VertexRef** found = nullptr) {
+  // `found`), or answers false; the caller then answers RefuseVertex. A released
+  // reference names no art, so one compare finds it.
+  bool LookUpVertex(HostMeshVertexRef ref, MeshVertex** vertex, VertexRef** found = nullptr) {
     uintptr_t n = reinterpret_cast<uintptr_t>(ref) - refBase_ - 1;
     if (__builtin_expect(n < vertexRefs_.size(), true)) {
       VertexRef& at = vertexRefs_[n];
@@ -150,15 +149,20 @@ class DocumentHost {
         }
       }
     }
-    RefuseVertex(ref, operation);
     return false;
   }
+  // Records the breach of using `ref`, which LookUpVertex did not find, in `operation`,
+  // and answers the operation's error. Out of line, so that the usual call needs no frame.
+  [[gnu::cold]] HostErr RefuseVertex(HostMeshVertexRef ref, const char* operation);
   // Marks a live reference released. Once none is live the list is emptied while the
   // numbers go on counting, so a message that makes and releases millions of references
   // (a long dialog script previews again and again) keeps little memory.
   void ReleaseVertex(VertexRef* ref) {
     ref->art = VertexRef::kReleased;
-    if (--liveRefs_ == 0) ForgetReleased();
+    if (--liveRefs_ == 0) {
+      refBase_ += vertexRefs_.size();
+      vertexRefs_.clear();
+    }
   }
 
   // The exact bounds of an art object (every Bezier edge of a mesh).
@@ -234,10 +238,8 @@ class DocumentHost {
                size_t(reinterpret_cast<const char*>(doc.art.data() + doc.art.size()) -
                       reinterpret_cast<const char*>(doc.art.data()));
   }
-  void ForgetReleased();
   // Record the breach of using `ref`.
   void RefuseArt(HostArtRef ref, const char* operation);
-  void RefuseVertex(HostMeshVertexRef ref, const char* operation);
   MeshBoundsIndex* IndexFor(size_t art);  // null for art that is not a mesh
   HostRealRect FindBounds(size_t art);    // Bounds when they are not known at once
   // The index of a mesh while it is known to describe the mesh, for changes to keep it

@@ -27,11 +27,16 @@ constexpr OperationId kNoOperation = ~OperationId(0);
 SuiteId InternSuite(const char* name);
 OperationId InternOperation(const char* suite, const char* operation);
 
-// A call site's operation id, looked up at its first call into `id` (a plain static of
-// the call site: no guard, so later calls only compare it).
-inline OperationId SiteOperation(OperationId& id, const char* suite, const char* operation) {
-  if (id == kNoOperation) id = InternOperation(suite, operation);
-  return id;
+// A call site of an operation: its names, and its id once looked up (a plain static of
+// the call site: constant, so no guard, and later calls only compare the id).
+struct CallSite {
+  OperationId id;
+  const char* suite;
+  const char* operation;
+};
+inline OperationId SiteOperation(CallSite& site) {
+  if (site.id == kNoOperation) site.id = InternOperation(site.suite, site.operation);
+  return site.id;
 }
 const std::string& SuiteName(SuiteId suite);
 SuiteId SuiteOf(OperationId operation);

@@ -105,19 +105,17 @@ const HostBasicSuite* BasicSuite();
 
 // Begins a suite operation with a result code: a fault injected for this call is
 // returned at once.
-#define SIM_ENTER(suite, operation)                                        \
-  do {                                                                     \
-    static ::simhost::OperationId simOperation_ = ::simhost::kNoOperation; \
-    if (HostErr simFault_ = ::simhost::Host().suites.Enter(                \
-            ::simhost::SiteOperation(simOperation_, suite, operation)))    \
-      return simFault_;                                                    \
+#define SIM_ENTER(suite, operation)                                                             \
+  do {                                                                                          \
+    static ::simhost::CallSite simSite_{::simhost::kNoOperation, suite, operation};             \
+    if (HostErr simFault_ = ::simhost::Host().suites.Enter(::simhost::SiteOperation(simSite_))) \
+      return simFault_;                                                                         \
   } while (0)
 // Begins a suite operation without a result code: counted and checked, never failed.
-#define SIM_NOTE(suite, operation)                                         \
-  do {                                                                     \
-    static ::simhost::OperationId simOperation_ = ::simhost::kNoOperation; \
-    (void)::simhost::Host().suites.Enter(                                  \
-        ::simhost::SiteOperation(simOperation_, suite, operation));        \
+#define SIM_NOTE(suite, operation)                                                  \
+  do {                                                                              \
+    static ::simhost::CallSite simSite_{::simhost::kNoOperation, suite, operation}; \
+    (void)::simhost::Host().suites.Enter(::simhost::SiteOperation(simSite_));       \
   } while (0)
 
 namespace simhost::detail {
@@ -125,16 +123,17 @@ namespace simhost::detail {
 // The full way of an operation begun with SIM_ENTER_HOT (`fails`: an armed fault is
 // returned) or SIM_NOTE_HOT: its id looked up at its first call, checked, then the
 // operation called again with the same arguments, admitted. Out of line, or the usual
-// call would have to come back to it.
+// call would have to come back to it; its call site in one argument, so that the
+// operation's own arguments stay in registers and the usual call goes there by a jump.
 template <bool fails, typename Result, typename... Parameters, typename... Arguments>
-[[gnu::noinline]] Result EnterFully(OperationId& id, const char* suite, const char* operation,
-                                    Result(HOSTAPI* again)(Parameters...), Arguments... arguments) {
+[[gnu::noinline]] Result EnterFully(CallSite& site, Result(HOSTAPI* again)(Parameters...),
+                                    Arguments... arguments) {
   SuiteRegistry& suites = Host().suites;
-  const HostErr fault = suites.EnterChecked(SiteOperation(id, suite, operation));
+  const HostErr fault = suites.EnterChecked(SiteOperation(site));
   if constexpr (fails) {
     if (fault) return fault;
   }
-  suites.Admit(id);
+  suites.Admit(site.id);
   return again(arguments...);
 }
 
@@ -147,11 +146,11 @@ template <bool fails, typename Result, typename... Parameters, typename... Argum
 // parameters, in order.
 #define SIM_ENTER_HOT(suite, operation, ...) SIM_BEGIN_HOT(true, suite, operation, __VA_ARGS__)
 #define SIM_NOTE_HOT(suite, operation, ...) SIM_BEGIN_HOT(false, suite, operation, __VA_ARGS__)
-#define SIM_BEGIN_HOT(fails, suite, operation, ...)                                              \
-  do {                                                                                           \
-    static ::simhost::OperationId simOperation_ = ::simhost::kNoOperation;                       \
-    ::simhost::SuiteRegistry& simSuites_ = ::simhost::Host().suites;                             \
-    if (!simSuites_.Usual(simOperation_) && !simSuites_.Admitted(simOperation_)) {               \
-      return ::simhost::detail::EnterFully<fails>(simOperation_, suite, operation, __VA_ARGS__); \
-    }                                                                                            \
+#define SIM_BEGIN_HOT(fails, suite, operation, ...)                                 \
+  do {                                                                              \
+    static ::simhost::CallSite simSite_{::simhost::kNoOperation, suite, operation}; \
+    ::simhost::SuiteRegistry& simSuites_ = ::simhost::Host().suites;                \
+    if (!simSuites_.Usual(simSite_.id) && !simSuites_.Admitted(simSite_.id)) {      \
+      return ::simhost::detail::EnterFully<fails>(simSite_, __VA_ARGS__);           \
+    }                                                                               \
   } while (0)
