@@ -91,8 +91,12 @@ HostRealRect ComputeArtBounds(const ArtObject& art) {
 void MeshBoundsIndex::Rebuild(const Mesh& mesh) {
   ni_ = mesh.ni;
   nj_ = mesh.nj;
-  geometry_.resize(mesh.vertices.size());
-  for (size_t n = 0; n < mesh.vertices.size(); ++n) {
+  vertices_ = mesh.vertices.size();
+  if (geometryCapacity_ < vertices_) {
+    geometryCapacity_ = vertices_;
+    geometry_.reset(new Geometry[geometryCapacity_]);
+  }
+  for (size_t n = 0; n < vertices_; ++n) {
     geometry_[n].anchor = mesh.vertices[n].anchor;
     geometry_[n].tangent = mesh.vertices[n].tangent;
   }
@@ -134,7 +138,7 @@ void MeshBoundsIndex::Rebuild(const Mesh& mesh) {
 
 bool MeshBoundsIndex::Describes(const Mesh& mesh) const {
   if (!Shaped(mesh)) return false;
-  for (size_t n = 0; n < geometry_.size(); ++n) {
+  for (size_t n = 0; n < vertices_; ++n) {
     const MeshVertex& vertex = mesh.vertices[n];
     const Geometry& kept = geometry_[n];
     if (std::memcmp(&vertex.anchor, &kept.anchor, sizeof kept.anchor) != 0 ||
@@ -154,7 +158,7 @@ void MeshBoundsIndex::SetBounds(const Box& bounds) {
 }
 
 HostRealRect MeshBoundsIndex::LoneVertex() const {
-  HostRealPoint lone = geometry_.empty() ? HostRealPoint{0, 0} : geometry_.front().anchor;
+  HostRealPoint lone = vertices_ == 0 ? HostRealPoint{0, 0} : geometry_[0].anchor;
   return HostRealRect{lone.h, lone.v, lone.h, lone.v};
 }
 

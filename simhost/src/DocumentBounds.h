@@ -50,7 +50,7 @@ class MeshBoundsIndex {
   bool Describes(const Mesh& mesh) const;
   // Whether the index is of a mesh of this many patches and vertices.
   bool Shaped(const Mesh& mesh) const {
-    return mesh.ni == ni_ && mesh.nj == nj_ && mesh.vertices.size() == geometry_.size();
+    return mesh.ni == ni_ && mesh.nj == nj_ && mesh.vertices.size() == vertices_;
   }
   HostRealRect Bounds() {
     if (!boundsExact_) MakeRootExact();
@@ -193,7 +193,10 @@ class MeshBoundsIndex {
   HostRealRect LoneVertex() const;
 
   int32_t ni_ = 0, nj_ = 0;
-  std::vector<Geometry> geometry_;
+  // By vertex; taken as it comes, like the tree, so that a new index writes each point
+  // once.
+  std::unique_ptr<Geometry[]> geometry_;
+  size_t vertices_ = 0, geometryCapacity_ = 0;
   size_t iEdges_ = 0;
   // The number of edges rounded up to whole blocks. The tree needs no power of two: every
   // node below leaves_ has two children, so the root is the union of every leaf, and a
