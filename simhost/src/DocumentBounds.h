@@ -20,15 +20,16 @@ namespace simhost {
 // query makes exact only the leaves that reach the root's sides (usually a few).
 //
 // A moved point that lies strictly inside the exact bounds, on an edge whose box did
-// too, cannot move the bounds: the leaf's box takes the point in. A move that may grow
-// them takes the edge's exact extent into them; one that may shrink them leaves them to
-// be found again. Either way the tree above the leaf waits, marked by blocks of 16
-// leaves that are brought up to date together (each climbing only as far as a box
-// changes) at the next query that needs the root. While the bounds are not exact a
-// moved point only marks its edges' leaves out of date, and that query takes their
-// boxes afresh, once each however often they moved (an undo moves them all). So a run
-// that moves every vertex and asks for the bounds after each move stays linear, at a
-// few dozen instructions a move.
+// too, cannot move the bounds: the leaf's box takes the point in (inline, and for an
+// inner vertex's anchor all four edges at once). A move that may grow them takes the
+// edge's exact extent into them; one that may shrink them leaves the sides the edge
+// gave, or may now give, to be found again. Either way the tree above the leaf waits,
+// marked by blocks of 16 leaves that are brought up to date together (each climbing
+// only as far as a box changes) at the next query that needs the root. While the
+// bounds are not exact a moved point only marks its edges' leaves out of date, and that
+// query takes their boxes afresh, once each however often they moved (an undo of a few
+// moves). So a run that moves every vertex and asks for the bounds after each move
+// stays linear, at a few dozen instructions a move.
 //
 // The index keeps its own copy of the anchors and tangents it describes, so it can tell
 // whether a mesh is still the one it was built for, and every box is computed from it.

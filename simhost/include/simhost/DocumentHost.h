@@ -7,7 +7,8 @@
 // per vertex stays linear. Tests and tools may edit `doc` directly between messages:
 // the host forgets its vertex references at the end of every message, and checks a
 // mesh's bounds index against the mesh at the first bounds query of a message (and at
-// every query outside one), rebuilding it only when the mesh changed behind its back.
+// every query outside one), rebuilding it only when the mesh changed behind its back
+// (or an undo took back so many moves that building it afresh costs less).
 #pragma once
 
 #include <cstddef>
