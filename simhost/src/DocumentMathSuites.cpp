@@ -48,12 +48,19 @@ void HOSTAPI PointInterpolate(const HostRealPoint* a, const HostRealPoint* b, Ho
   *result = out;
 }
 
+[[gnu::cold]] HostReal NoDistance() {
+  (void)NullArgument("PointDistance");
+  return 0;
+}
+
 // std::hypot(dx, dy) rounded to the host's reals, most often without calling it: the
 // square root of the sum of squares lies within four units in the last place of the
 // exact distance, and hypot's result within one, so where the root lies well away from
 // a midpoint between two floats both round to the same float. Near a midpoint, and
 // for results that are tiny (below the floats' normal range), too large, infinite or
 // undefined, hypot decides.
+[[gnu::cold]] HostReal Hypot(double dx, double dy) { return HostReal(std::hypot(dx, dy)); }
+
 HostReal Distance(double dx, double dy) {
   const double root = std::sqrt(dx * dx + dy * dy);
   if (root >= double(std::numeric_limits<float>::min()) &&
@@ -62,18 +69,15 @@ HostReal Distance(double dx, double dy) {
     std::memcpy(&bits, &root, sizeof bits);
     constexpr uint64_t kDropped = (uint64_t(1) << 29) - 1;  // the bits a float has not
     constexpr uint64_t kHalf = uint64_t(1) << 28;
-    const uint64_t dropped = bits & kDropped;
-    if ((dropped > kHalf ? dropped - kHalf : kHalf - dropped) > 64) return HostReal(root);
+    // Further than 64 from the midpoint: (dropped - kHalf + 64) wraps round below it.
+    if (((bits & kDropped) - (kHalf - 64)) > 128) return HostReal(root);
   }
-  return HostReal(std::hypot(dx, dy));
+  return Hypot(dx, dy);
 }
 
 HostReal HOSTAPI PointDistance(const HostRealPoint* a, const HostRealPoint* b) {
   SIM_NOTE_HOT(kMath, "PointDistance", PointDistance, a, b);
-  if (!a || !b) {
-    (void)NullArgument("PointDistance");
-    return 0;
-  }
+  if (!a || !b) return NoDistance();
   return Distance(double(a->h) - double(b->h), double(a->v) - double(b->v));
 }
 
