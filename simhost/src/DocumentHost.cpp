@@ -151,6 +151,12 @@ VertexRef DocumentHost::RefOf(const VertexHandle& at) {
   return VertexRef{at.art, vertex, at.i, at.j};
 }
 
+void DocumentHost::ChangeColorInNewChunk(const VertexRef& at, MeshVertex& vertex,
+                                         const HostColor& color) {
+  AddJournalChunk();
+  ChangeColor(at, vertex, color);
+}
+
 void DocumentHost::ChangeAnchor(const VertexRef& at, MeshVertex& vertex, HostRealPoint point) {
   Journal(Change::Kind::kAnchor, at).point = vertex.anchor;
   vertex.anchor = point;
@@ -285,7 +291,7 @@ void DocumentHost::BeginFilterCommand() {
   snapshots_.clear();
 }
 
-inline void DocumentHost::Undo(const Change& change) {
+[[gnu::always_inline]] inline void DocumentHost::Undo(const Change& change) {
   ArtObject& object = doc.art[change.art];
   switch (change.kind) {
     case Change::Kind::kColor:

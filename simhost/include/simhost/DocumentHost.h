@@ -176,6 +176,10 @@ class DocumentHost {
   void ChangeSmooth(const VertexHandle& at, int32_t slot, bool smooth);
   // The same for the vertex behind a live reference, found by FindVertex.
   void ChangeColor(const VertexRef& at, MeshVertex& vertex, const HostColor& color) {
+    // A chunk to open: out of line, so that the usual change keeps nothing for a call.
+    if (__builtin_expect(journalNext_ == journalChunkEnd_, false)) {
+      return ChangeColorInNewChunk(at, vertex, color);
+    }
     Journal(Change::Kind::kColor, at).color = vertex.color;
     vertex.color = color;
   }
@@ -229,6 +233,8 @@ class DocumentHost {
     return change;
   }
   void AddJournalChunk();
+  [[gnu::cold]] void ChangeColorInNewChunk(const VertexRef& at, MeshVertex& vertex,
+                                           const HostColor& color);
   void Undo(const Change& change);
   VertexRef RefOf(const VertexHandle& at);
   // Whether art index `art` names an object: its offset against the array's length in
