@@ -62,7 +62,7 @@ class MeshBoundsIndex {
 
   // The usual move is inline: a point that lands strictly inside the exact bounds, on
   // edges whose boxes lie strictly inside them too.
-  [[gnu::always_inline]] void MoveAnchor(int32_t i, int32_t j, HostRealPoint to) {
+  void MoveAnchor(int32_t i, int32_t j, HostRealPoint to) {
     At(i, j).anchor = to;
     if (boundsExact_ && i > 0 && i < ni_ && j > 0 && j < nj_ &&
         TakeIn(IEdgeLeaf(i - 1, j), IEdgeLeaf(i, j), JEdgeLeaf(i, j - 1), JEdgeLeaf(i, j), to)) {
@@ -70,7 +70,7 @@ class MeshBoundsIndex {
     }
     AnchorMoved(i, j, to);
   }
-  [[gnu::always_inline]] void MoveTangent(int32_t i, int32_t j, int32_t slot, HostRealPoint to) {
+  void MoveTangent(int32_t i, int32_t j, int32_t slot, HostRealPoint to) {
     At(i, j).tangent[size_t(slot)] = to;
     const size_t leaf = TangentLeaf(i, j, slot);
     if (boundsExact_ && leaf != 0 && TakeIn(leaf, to)) return;
