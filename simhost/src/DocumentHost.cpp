@@ -339,10 +339,14 @@ void DocumentHost::UndoChanges() {
   // Taking back many moves one by one costs more than building a mesh's index afresh
   // (its leaves, then every node once): an index the journal moved at least half as
   // often as the mesh has vertices is left to the next query, which compares it with
-  // the mesh and rebuilds it.
+  // the mesh and rebuilds it. It no longer follows the journal, so it counts as built
+  // again: the undo of a transform it described must not take it as describing the
+  // mesh once more.
   for (size_t art = 0; art < indexes_.size(); ++art) {
-    if (indexes_[art].checked && journalSize_ >= doc.art[art].mesh.vertices.size() / 2) {
-      indexes_[art].checked = false;
+    BoundsSlot& slot = indexes_[art];
+    if (slot.checked && journalSize_ >= doc.art[art].mesh.vertices.size() / 2) {
+      slot.checked = false;
+      ++slot.builds;
     }
   }
   // Chunk by chunk from the last change back to the first.

@@ -285,6 +285,42 @@ INSTANTIATE_TEST_SUITE_P(
                   {'a', 4, 0, 0, {380, 20}, true}}}),
     [](const ::testing::TestParamInfo<MoveCase>& c) { return std::string(c.param.name); });
 
+// A transform that changes no bit is still journalled when it is not the identity, and
+// a query after it finds the index still describes the mesh. An undo of many moves made
+// after it leaves the index to be built afresh; taking the transform back must not
+// count the index as describing the mesh again.
+TEST_F(HostFixture, BoundsAfterAnUndoOfManyMovesPastATransformThatChangedNoBit) {
+  simhost::Document& doc = host().document.doc;
+  MeshSpec(3, 3).Over({10, 310, 310, 10}).Selected(false).Add(doc);  // no zero anywhere
+  std::vector<std::string> wrong;
+  host().dialogs.onStep = [&](const simhost::DialogRecord&, const simhost::StepRecord& done) {
+    if (done.action != 0) return;
+    simhost::DocumentHost& document = host().document;
+    auto check = [&](const char* when) {
+      HostRealRect kept = document.Bounds(0), exact = EdgeByEdge(doc.art[0].mesh);
+      if (!(kept.left == exact.left && kept.top == exact.top && kept.right == exact.right &&
+            kept.bottom == exact.bottom)) {
+        wrong.push_back(std::string(when) + ": kept " + Rect(kept) + ", exact " + Rect(exact));
+      }
+    };
+    check("first");
+    document.Transform(0, HostRealMatrix{1, 0, 0, 1, 1e-30f, 0});  // every point stays
+    check("after the transform");
+    for (int32_t i = 0; i <= 3; ++i) {
+      for (int32_t j = 0; j <= 3; ++j) {
+        document.ChangeAnchor({0, i, j, false}, {float(20 + 90 * i), float(25 + 80 * j)});
+      }
+    }
+    check("after the moves");
+    document.UndoChanges();
+    check("after the undo");
+  };
+  host().dialogs.QueueScript("Quib_Mesh", {simhost::user::Move({10, 10}), simhost::user::Cancel()});
+  host().Send(kCallerFilter, kSelectorGetParameters);
+  host().dialogs.onStep = nullptr;
+  EXPECT_EQ(wrong, std::vector<std::string>{});
+}
+
 // A bounds query from outside any message sees a mesh edited directly since.
 TEST_F(HostFixture, BoundsFollowADocumentEditedBetweenQueries) {
   simhost::Document& doc = host().document.doc;
