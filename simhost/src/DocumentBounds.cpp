@@ -197,6 +197,10 @@ void MeshBoundsIndex::EdgeMoved(size_t leaf, const Box& to, bool inside) {
 
 void MeshBoundsIndex::AnchorMoved(int32_t i, int32_t j, HostRealPoint to) {
   const size_t iLeaf = IEdgeLeaf(i, j), jLeaf = JEdgeLeaf(i, j);
+  if (ni_ == 0 && nj_ == 0) {
+    boundsExact_ = false;  // a lone vertex is its own bounds: taken again at the next query
+    return;
+  }
   if (!boundsExact_) {
     // Nothing needs the tree before the next query, which brings the leaves up to date
     // (a whole undo, say) and finds every side again.

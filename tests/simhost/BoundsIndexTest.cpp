@@ -321,6 +321,29 @@ TEST_F(HostFixture, BoundsAfterAnUndoOfManyMovesPastATransformThatChangedNoBit) 
   EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
+// A mesh of one vertex has no edge: its bounds are that vertex wherever it moves.
+TEST_F(HostFixture, BoundsOfAMeshOfOneVertexFollowItsMoves) {
+  simhost::Document& doc = host().document.doc;
+  MeshSpec(0, 0).Over({40, 60, 40, 60}).Selected(false).Add(doc);
+  std::vector<std::string> kept;
+  host().dialogs.onStep = [&](const simhost::DialogRecord&, const simhost::StepRecord& done) {
+    if (done.action != 0) return;
+    simhost::DocumentHost& document = host().document;
+    kept.push_back(Rect(document.Bounds(0)));
+    document.ChangeAnchor({0, 0, 0, false}, {-5, 7});
+    kept.push_back(Rect(document.Bounds(0)));
+    document.ChangeAnchor({0, 0, 0, false}, {12, 3});
+    kept.push_back(Rect(document.Bounds(0)));
+    document.UndoChanges();
+    kept.push_back(Rect(document.Bounds(0)));
+  };
+  host().dialogs.QueueScript("Quib_Mesh", {simhost::user::Move({10, 10}), simhost::user::Cancel()});
+  host().Send(kCallerFilter, kSelectorGetParameters);
+  host().dialogs.onStep = nullptr;
+  EXPECT_EQ(kept, (std::vector<std::string>{Rect({40, 60, 40, 60}), Rect({-5, 7, -5, 7}),
+                                            Rect({12, 3, 12, 3}), Rect({40, 60, 40, 60})}));
+}
+
 // A bounds query from outside any message sees a mesh edited directly since.
 TEST_F(HostFixture, BoundsFollowADocumentEditedBetweenQueries) {
   simhost::Document& doc = host().document.doc;
