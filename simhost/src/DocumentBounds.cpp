@@ -47,17 +47,6 @@ constexpr float kInf = MeshBoundsIndex::kNoSide;
 // The box of no edge: the union of it and any box is that box.
 constexpr Box kNoBox{{kInf, kInf, kInf, kInf}};
 
-// By value, so that they compile to single instructions.
-float Min(float a, float b) { return b < a ? b : a; }
-float Max(float a, float b) { return a < b ? b : a; }
-
-// The box of four control points holds their curve; it is the curve's extent when the
-// inner ones lie between the ends, which MakeRootExact finds out when it matters.
-Box ControlBox(HostRealPoint p0, HostRealPoint p1, HostRealPoint p2, HostRealPoint p3) {
-  return Box{{Min(Min(p0.h, p1.h), Min(p2.h, p3.h)), Min(Min(p0.v, p1.v), Min(p2.v, p3.v)),
-              -Max(Max(p0.h, p1.h), Max(p2.h, p3.h)), -Max(Max(p0.v, p1.v), Max(p2.v, p3.v))}};
-}
-
 bool Same(const Box& a, const Box& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 MeshBoundsIndex::Box ExactBox(const HostRealPoint p[4]);
@@ -82,6 +71,14 @@ Box ExactBox(const HostRealPoint p[4]) {
 }
 
 }  // namespace
+
+// The box of four control points holds their curve; it is the curve's extent when the
+// inner ones lie between the ends, which MakeRootExact finds out when it matters.
+MeshBoundsIndex::Box MeshBoundsIndex::ControlBox(HostRealPoint p0, HostRealPoint p1,
+                                                 HostRealPoint p2, HostRealPoint p3) {
+  return Box{{Min(Min(p0.h, p1.h), Min(p2.h, p3.h)), Min(Min(p0.v, p1.v), Min(p2.v, p3.v)),
+              -Max(Max(p0.h, p1.h), Max(p2.h, p3.h)), -Max(Max(p0.v, p1.v), Max(p2.v, p3.v))}};
+}
 
 HostRealRect ComputeArtBounds(const ArtObject& art) {
   if (art.type != kHostArtTypeMesh) return art.otherBounds;

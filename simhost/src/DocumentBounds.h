@@ -122,9 +122,11 @@ class MeshBoundsIndex {
     }
   }
   // -0 and +0 bound alike, and the bounds say +0 whichever edge gave them, so the union
-  // of boxes only has to pick the lower of two floats (one instruction where there is
-  // one, four at once where the compiler can).
+  // of boxes only has to pick the lower of two floats. By value, so that they compile to
+  // single instructions (four at once where the compiler can).
   static float Min(float a, float b) { return b < a ? b : a; }
+  static float Max(float a, float b) { return a < b ? b : a; }
+  static Box ControlBox(HostRealPoint p0, HostRealPoint p1, HostRealPoint p2, HostRealPoint p3);
   static Box Union(const Box& a, const Box& b) {
     Box u;
     for (int side = 0; side < 4; ++side) u.low[side] = Min(a.low[side], b.low[side]);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,6 +50,27 @@ HostRealRect EdgeByEdge(const simhost::Mesh& mesh) {
 std::string Rect(const HostRealRect& r) {
   return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) +
          " " + std::to_string(r.bottom);
+}
+
+// Notes in `wrong` when the bounds the host keeps for art 0 are not the exact ones.
+void CheckBounds(simhost::DocumentHost& document, const std::string& when,
+                 std::vector<std::string>* wrong) {
+  const HostRealRect kept = document.Bounds(0), exact = EdgeByEdge(document.doc.art[0].mesh);
+  if (!(kept.left == exact.left && kept.top == exact.top && kept.right == exact.right &&
+        kept.bottom == exact.bottom)) {
+    wrong->push_back(when + ": kept " + Rect(kept) + ", exact " + Rect(exact));
+  }
+}
+
+// Runs `changes` inside a message (the parameter dialog's first step), where the index
+// is checked once and then kept current by the changes.
+void InsideAMessage(simhost::SimHost& host, const std::function<void()>& changes) {
+  host.dialogs.onStep = [&](const simhost::DialogRecord&, const simhost::StepRecord& done) {
+    if (done.action == 0) changes();
+  };
+  host.dialogs.QueueScript("Quib_Mesh", {simhost::user::Move({10, 10}), simhost::user::Cancel()});
+  host.Send(kCallerFilter, kSelectorGetParameters);
+  host.dialogs.onStep = nullptr;
 }
 
 struct ChangeMix {
@@ -137,16 +159,9 @@ TEST_F(HostFixture, BoundsFollowAnUndoOfTransformsWithNoQueryBetween) {
   doc.art[0].mesh.At(2, 5).tangent[simhost::kSegIPlus].v = 380;
   const HostRealMatrix turn{0.6f, 0.8f, -0.8f, 0.6f, 40, -30};
   std::vector<std::string> wrong;
-  host().dialogs.onStep = [&](const simhost::DialogRecord&, const simhost::StepRecord& done) {
-    if (done.action != 0) return;
-    simhost::DocumentHost& document = host().document;
-    auto check = [&](const char* when) {
-      HostRealRect kept = document.Bounds(0), exact = EdgeByEdge(doc.art[0].mesh);
-      if (!(kept.left == exact.left && kept.top == exact.top && kept.right == exact.right &&
-            kept.bottom == exact.bottom)) {
-        wrong.push_back(std::string(when) + ": kept " + Rect(kept) + ", exact " + Rect(exact));
-      }
-    };
+  simhost::DocumentHost& document = host().document;
+  auto check = [&](const char* when) { CheckBounds(document, when, &wrong); };
+  InsideAMessage(host(), [&] {
     check("first");
     document.ChangeAnchor({0, 6, 0, false}, {450, -20});  // grows the bounds
     document.ChangeAnchor({0, 3, 2, false}, {150, 140});
@@ -163,10 +178,7 @@ TEST_F(HostFixture, BoundsFollowAnUndoOfTransformsWithNoQueryBetween) {
     document.ChangeAnchor({0, 2, 2, false}, {0, 0});
     document.UndoChanges();
     check("after an undo past a rebuild");
-  };
-  host().dialogs.QueueScript("Quib_Mesh", {simhost::user::Move({10, 10}), simhost::user::Cancel()});
-  host().Send(kCallerFilter, kSelectorGetParameters);
-  host().dialogs.onStep = nullptr;
+  });
   EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
@@ -193,17 +205,11 @@ TEST_P(BoundsAfterChosenMoves, AreTheExactBounds) {
   MeshSpec(4, 3).Over({0, 300, 400, 0}).Selected(false).Add(doc);
   doc.art[0].mesh.At(2, 3).tangent[simhost::kSegIPlus].v = 360;  // the top is a bulge
   std::vector<std::string> wrong;
-  host().dialogs.onStep = [&](const simhost::DialogRecord&, const simhost::StepRecord& done) {
-    if (done.action != 0) return;
-    simhost::DocumentHost& document = host().document;
-    auto check = [&](size_t step) {
-      HostRealRect kept = document.Bounds(0), exact = EdgeByEdge(doc.art[0].mesh);
-      if (!(kept.left == exact.left && kept.top == exact.top && kept.right == exact.right &&
-            kept.bottom == exact.bottom)) {
-        wrong.push_back("after step " + std::to_string(step) + ": kept " + Rect(kept) + ", exact " +
-                        Rect(exact));
-      }
-    };
+  simhost::DocumentHost& document = host().document;
+  auto check = [&](size_t step) {
+    CheckBounds(document, "after step " + std::to_string(step), &wrong);
+  };
+  InsideAMessage(host(), [&] {
     check(0);
     for (size_t n = 0; n < GetParam().steps.size(); ++n) {
       const Step& step = GetParam().steps[n];
@@ -213,10 +219,7 @@ TEST_P(BoundsAfterChosenMoves, AreTheExactBounds) {
       if (step.kind == 'u') document.UndoChanges();
       if (step.query) check(n + 1);
     }
-  };
-  host().dialogs.QueueScript("Quib_Mesh", {simhost::user::Move({10, 10}), simhost::user::Cancel()});
-  host().Send(kCallerFilter, kSelectorGetParameters);
-  host().dialogs.onStep = nullptr;
+  });
   EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
@@ -293,16 +296,9 @@ TEST_F(HostFixture, BoundsAfterAnUndoOfManyMovesPastATransformThatChangedNoBit) 
   simhost::Document& doc = host().document.doc;
   MeshSpec(3, 3).Over({10, 310, 310, 10}).Selected(false).Add(doc);  // no zero anywhere
   std::vector<std::string> wrong;
-  host().dialogs.onStep = [&](const simhost::DialogRecord&, const simhost::StepRecord& done) {
-    if (done.action != 0) return;
-    simhost::DocumentHost& document = host().document;
-    auto check = [&](const char* when) {
-      HostRealRect kept = document.Bounds(0), exact = EdgeByEdge(doc.art[0].mesh);
-      if (!(kept.left == exact.left && kept.top == exact.top && kept.right == exact.right &&
-            kept.bottom == exact.bottom)) {
-        wrong.push_back(std::string(when) + ": kept " + Rect(kept) + ", exact " + Rect(exact));
-      }
-    };
+  simhost::DocumentHost& document = host().document;
+  auto check = [&](const char* when) { CheckBounds(document, when, &wrong); };
+  InsideAMessage(host(), [&] {
     check("first");
     document.Transform(0, HostRealMatrix{1, 0, 0, 1, 1e-30f, 0});  // every point stays
     check("after the transform");
@@ -314,10 +310,7 @@ TEST_F(HostFixture, BoundsAfterAnUndoOfManyMovesPastATransformThatChangedNoBit) 
     check("after the moves");
     document.UndoChanges();
     check("after the undo");
-  };
-  host().dialogs.QueueScript("Quib_Mesh", {simhost::user::Move({10, 10}), simhost::user::Cancel()});
-  host().Send(kCallerFilter, kSelectorGetParameters);
-  host().dialogs.onStep = nullptr;
+  });
   EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
@@ -326,9 +319,8 @@ TEST_F(HostFixture, BoundsOfAMeshOfOneVertexFollowItsMoves) {
   simhost::Document& doc = host().document.doc;
   MeshSpec(0, 0).Over({40, 60, 40, 60}).Selected(false).Add(doc);
   std::vector<std::string> kept;
-  host().dialogs.onStep = [&](const simhost::DialogRecord&, const simhost::StepRecord& done) {
-    if (done.action != 0) return;
-    simhost::DocumentHost& document = host().document;
+  simhost::DocumentHost& document = host().document;
+  InsideAMessage(host(), [&] {
     kept.push_back(Rect(document.Bounds(0)));
     document.ChangeAnchor({0, 0, 0, false}, {-5, 7});
     kept.push_back(Rect(document.Bounds(0)));
@@ -336,10 +328,7 @@ TEST_F(HostFixture, BoundsOfAMeshOfOneVertexFollowItsMoves) {
     kept.push_back(Rect(document.Bounds(0)));
     document.UndoChanges();
     kept.push_back(Rect(document.Bounds(0)));
-  };
-  host().dialogs.QueueScript("Quib_Mesh", {simhost::user::Move({10, 10}), simhost::user::Cancel()});
-  host().Send(kCallerFilter, kSelectorGetParameters);
-  host().dialogs.onStep = nullptr;
+  });
   EXPECT_EQ(kept, (std::vector<std::string>{Rect({40, 60, 40, 60}), Rect({-5, 7, -5, 7}),
                                             Rect({12, 3, 12, 3}), Rect({40, 60, 40, 60})}));
 }
