@@ -291,26 +291,28 @@ void DocumentHost::BeginFilterCommand() {
   snapshots_.clear();
 }
 
-[[gnu::always_inline]] inline void DocumentHost::Undo(const Change& change) {
-  ArtObject& object = doc.art[change.art];
+[[gnu::always_inline]] inline void DocumentHost::Undo(const Change& change, UndoTarget& target) {
+  if (change.art != target.art) {
+    target.art = change.art;
+    target.object = &doc.art[change.art];
+    target.vertices = target.object->mesh.vertices.data();
+    target.index = CheckedIndex(change.art);
+  }
+  ArtObject& object = *target.object;
   switch (change.kind) {
     case Change::Kind::kColor:
-      object.mesh.vertices[change.vertex].color = change.color;
+      target.vertices[change.vertex].color = change.color;
       break;
     case Change::Kind::kAnchor:
-      object.mesh.vertices[change.vertex].anchor = change.point;
-      if (MeshBoundsIndex* index = CheckedIndex(change.art)) {
-        index->MoveAnchor(change.i, change.j, change.point);
-      }
+      target.vertices[change.vertex].anchor = change.point;
+      if (target.index) target.index->MoveAnchor(change.i, change.j, change.point);
       break;
     case Change::Kind::kTangent:
-      object.mesh.vertices[change.vertex].tangent[size_t(change.slot)] = change.point;
-      if (MeshBoundsIndex* index = CheckedIndex(change.art)) {
-        index->MoveTangent(change.i, change.j, change.slot, change.point);
-      }
+      target.vertices[change.vertex].tangent[size_t(change.slot)] = change.point;
+      if (target.index) target.index->MoveTangent(change.i, change.j, change.slot, change.point);
       break;
     case Change::Kind::kSmooth:
-      object.mesh.vertices[change.vertex].smooth[size_t(change.slot)] = change.smooth;
+      target.vertices[change.vertex].smooth[size_t(change.slot)] = change.smooth;
       break;
     case Change::Kind::kOpacity:
       object.opacity = change.opacity;
@@ -319,6 +321,7 @@ void DocumentHost::BeginFilterCommand() {
       object.blendMode = change.blendMode;
       break;
     case Change::Kind::kGeometry: {
+      target.art = UndoTarget::kNone;  // new vertices, and perhaps a checked index again
       GeometrySnapshot& snapshot = snapshots_[change.snapshot];
       object.mesh.vertices = std::move(snapshot.vertices);
       object.otherBounds = snapshot.otherBounds;
@@ -350,10 +353,11 @@ void DocumentHost::UndoChanges() {
     }
   }
   // Chunk by chunk from the last change back to the first.
+  UndoTarget target;
   for (size_t left = journalSize_; left > 0;) {
     const size_t inChunk = (left - 1) % kJournalChunk + 1;
     const Change* first = journalChunks_[(left - 1) / kJournalChunk].get();
-    for (const Change* change = first + inChunk; change-- != first;) Undo(*change);
+    for (const Change* change = first + inChunk; change-- != first;) Undo(*change, target);
     left -= inChunk;
   }
   journalSize_ = 0;

@@ -235,7 +235,16 @@ class DocumentHost {
   void AddJournalChunk();
   [[gnu::cold]] void ChangeColorInNewChunk(const VertexRef& at, MeshVertex& vertex,
                                            const HostColor& color);
-  void Undo(const Change& change);
+  // The art an undo works on, looked up again only when a change names another art or
+  // replaces its vertices.
+  struct UndoTarget {
+    static constexpr uint32_t kNone = ~uint32_t(0);
+    uint32_t art = kNone;
+    ArtObject* object = nullptr;
+    MeshVertex* vertices = nullptr;
+    MeshBoundsIndex* index = nullptr;  // while it describes the mesh
+  };
+  void Undo(const Change& change, UndoTarget& target);
   VertexRef RefOf(const VertexHandle& at);
   // Whether art index `art` names an object: its offset against the array's length in
   // bytes, with no division.
