@@ -345,7 +345,7 @@ void DocumentHost::UndoChanges() {
   // the mesh and rebuilds it. It no longer follows the journal, so it counts as built
   // again: the undo of a transform it described must not take it as describing the
   // mesh once more.
-  for (size_t art = 0; art < indexes_.size(); ++art) {
+  for (size_t art = 0; art < std::min(indexes_.size(), doc.art.size()); ++art) {
     BoundsSlot& slot = indexes_[art];
     if (slot.checked && journalSize_ >= doc.art[art].mesh.vertices.size() / 2) {
       slot.checked = false;

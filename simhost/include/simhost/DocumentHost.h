@@ -97,6 +97,10 @@ class DocumentHost {
   DocumentHost(const DocumentHost&) = delete;
   DocumentHost& operator=(const DocumentHost&) = delete;
 
+  // Between messages a caller may change the document at will. During a message only
+  // the suites change it, and a caller (a test's hook) may retype an art object or drop
+  // the last one, which the vertex suite then refuses, but must not shrink a mesh or drop
+  // art whose changes are journalled: references and the journal keep vertex indices.
   Document doc;
   RandomSource random;
   int redraws = 0;  // Document Suite RedrawDocument calls
@@ -174,7 +178,7 @@ class DocumentHost {
   void ChangeAnchor(const VertexHandle& at, HostRealPoint point);
   void ChangeTangent(const VertexHandle& at, int32_t slot, HostRealPoint point);
   void ChangeSmooth(const VertexHandle& at, int32_t slot, bool smooth);
-  // The same for the vertex behind a live reference, found by FindVertex.
+  // The same for the vertex behind a live reference, found by LookUpVertex.
   void ChangeColor(const VertexRef& at, MeshVertex& vertex, const HostColor& color) {
     // A chunk to open: out of line, so that the usual change keeps nothing for a call.
     if (__builtin_expect(journalNext_ == journalChunkEnd_, false)) {
