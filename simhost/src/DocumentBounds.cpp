@@ -131,6 +131,7 @@ void MeshBoundsIndex::Rebuild(const Mesh& mesh) {
   waitingList_.clear();
   boundsExact_ = false;
   sidesToFind_ = kAllSides;
+  std::fill(giver_, giver_ + 4, size_t(0));
 }
 
 bool MeshBoundsIndex::Describes(const Mesh& mesh) const {
@@ -262,14 +263,22 @@ void MeshBoundsIndex::EdgeMayMoveBounds(size_t leaf) {
   Box& box = tree_[leaf];
   if (boundsExact_) {
     // The exact bounds can only shrink on a side that the edge reached before and no
-    // longer reaches; otherwise they take in the edge's new extent.
+    // longer reaches, unless another exact edge still gives that side; otherwise they
+    // take in the edge's new extent.
     const Box extent = ExactBox(points);
     bool mayShrink = false;
     for (int side = 0; side < 4; ++side) {
-      mayShrink =
-          mayShrink || (box.low[side] <= bounds_.low[side] && extent.low[side] > bounds_.low[side]);
+      mayShrink = mayShrink ||
+                  (box.low[side] <= bounds_.low[side] && extent.low[side] > bounds_.low[side] &&
+                   (giver_[side] == leaf || !GivenBy(giver_[side], side)));
     }
     if (!mayShrink) {
+      for (int side = 0; side < 4; ++side) {
+        if (extent.low[side] < bounds_.low[side] ||
+            (extent.low[side] == bounds_.low[side] && !GivenBy(giver_[side], side))) {
+          giver_[side] = leaf;
+        }
+      }
       box = extent;
       leafBox_[leaf - leaves_] = kExactExtent;
       Wait(leaf);
@@ -334,15 +343,20 @@ void MeshBoundsIndex::MakeRootExact() {
   BringUpToDate();
   // Each side of the root comes from a leaf; while that leaf holds only the box of its
   // control points, make it exact and look again. (Making a leaf exact only takes its
-  // sides in, so a side given by an exact leaf stays given by it.)
+  // sides in, so a side given by an exact leaf stays given by it.) Of leaves that tie,
+  // the last is taken: a run over the vertices in order moves it late, so as the giver
+  // it vouches for the side while the others leave it.
   for (int side = 0; side < 4; ++side) {
     if ((sidesToFind_ >> side & 1u) == 0) continue;
     while (tree_[1].low[side] != kInf) {
       size_t node = 1;
       while (node < leaves_) {
-        node = tree_[2 * node].low[side] == tree_[node].low[side] ? 2 * node : 2 * node + 1;
+        node = tree_[2 * node + 1].low[side] == tree_[node].low[side] ? 2 * node + 1 : 2 * node;
       }
-      if (leafBox_[node - leaves_] == kExactExtent) break;
+      if (leafBox_[node - leaves_] == kExactExtent) {
+        giver_[side] = node;
+        break;
+      }
       HostRealPoint points[4];
       EdgePoints(node, points);
       tree_[node] = ExactBox(points);

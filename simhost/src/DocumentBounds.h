@@ -223,6 +223,18 @@ class MeshBoundsIndex {
   // The sides of bounds_ that may no longer be exact: a bit each, by side.
   static constexpr unsigned kAllSides = 15;
   unsigned sidesToFind_ = kAllSides;
+  // By side, the leaf last seen to give it (0: none). While that leaf is exact and still
+  // reaches the side, another edge may leave the side without it being found again: on
+  // a straight side many edges tie, and most moves off it leave the side where it was.
+  // An exact leaf's box is its edge's extent, except while a point of the edge moves:
+  // an anchor's edges are then looked at in turn, so one of them may lean on the giver
+  // that is another of them, whose own turn judges the side again (the giver never
+  // vouches for itself).
+  size_t giver_[4] = {};
+  bool GivenBy(size_t leaf, int side) const {
+    return leaf != 0 && leafBox_[leaf - leaves_] == kExactExtent &&
+           tree_[leaf].low[side] == bounds_.low[side];
+  }
 };
 
 }  // namespace simhost

@@ -277,6 +277,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {'u', 0, 0, 0, {0, 0}, true},
                   {'a', 4, 3, 0, {430, 310}, true},
                   {'u', 0, 0, 0, {0, 0}, true}}},
+        // A side held by two points that let go one after the other, with the edge that
+        // joins them giving it: the first lets go (the other holds the side), then the
+        // second (the side goes back in).
+        MoveCase{"ASideHeldByTwoPointsLetGo",
+                 {{'t', 2, 3, kIPlus, {230, 330}, false},
+                  {'a', 4, 1, 0, {450, 100}, true},
+                  {'a', 4, 2, 0, {450, 200}, true},
+                  {'a', 4, 1, 0, {400, 100}, true},
+                  {'a', 4, 2, 0, {400, 200}, true}}},
         // A few moves taken back one by one: the index follows the undo.
         MoveCase{"UndoOfAFewMoves",
                  {{'a', 2, 1, 0, {180, 120}, true},
