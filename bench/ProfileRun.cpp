@@ -3,7 +3,8 @@
 //
 //   bench_profile run|preview|drag PRESET N
 //
-// "run" is one "AI Go" over a selected mesh of N x N patches; "preview" is 20 previews
+// "run" is one "AI Go" over a selected mesh of N x N patches, after a first one on the
+// same mesh, as the benchmark measures it; "preview" is 20 previews
 // in the open dialog; "drag" 20 tracking events of a drag over a tracker pad. Collection
 // is switched on only around the measured work, so run it under
 //   valgrind --tool=callgrind --collect-atstart=no bench_profile ...
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "BenchHost.h"
 
@@ -44,9 +46,16 @@ int main(int argc, char** argv) {
   int events = 1;
   HostErr result = kHostNoErr;
   if (kind == "run") {
-    host.SetParameterBytes(quibtest::Bytes(quibbench::PresetRecord(preset)));
-    CALLGRIND_TOGGLE_COLLECT;
+    // As in bench_engine: a first Go warms up (each call site learns its operation's id
+    // once in a process), then the document is put back and the next Go is measured.
+    const simhost::Document original = host.document.doc;
+    const std::vector<uint8_t> record = quibtest::Bytes(quibbench::PresetRecord(preset));
+    host.SetParameterBytes(record);
     result = host.Send(kCallerFilter, kSelectorGo);
+    host.document.doc = original;
+    host.SetParameterBytes(record);
+    CALLGRIND_TOGGLE_COLLECT;
+    if (result == kHostNoErr) result = host.Send(kCallerFilter, kSelectorGo);
     CALLGRIND_TOGGLE_COLLECT;
   } else {
     // The first event warms up; the kEvents after it are measured, from the end of one
