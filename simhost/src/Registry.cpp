@@ -15,11 +15,29 @@ struct NamedOperation {
 
 // Every suite and operation name seen in this process, by id. Deques keep the names
 // where they are while more are added.
+// A module passes the same few names, from the same places, at every message (each
+// suite it acquires and releases), so the ids of names are also kept by where the name
+// was: a slot per address, checked against the name itself before it is believed.
+struct RecentName {
+  const char* suite = nullptr;
+  const char* operation = nullptr;  // null for a suite's own id
+  uint32_t id = 0;
+};
+constexpr size_t kRecentNames = 256;
+size_t RecentSlot(const char* suite, const char* operation) {
+  // Names sit next to each other in a module's memory: mix the addresses' bits well.
+  constexpr uint64_t kMix = 0x9E3779B97F4A7C15u;
+  const uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(suite)) * kMix) ^
+                       uint64_t(reinterpret_cast<uintptr_t>(operation));
+  return size_t((key * kMix) >> 56) % kRecentNames;
+}
+
 struct NameTable {
   std::deque<std::string> suites;
   std::unordered_map<std::string, SuiteId> suiteIds;
   std::deque<NamedOperation> operations;
   std::unordered_map<std::string, OperationId> operationIds;  // key: suite id, NUL, name
+  RecentName recent[kRecentNames];
 };
 
 NameTable& Names() {
@@ -46,17 +64,28 @@ bool FindOperation(const std::string& suite, const std::string& operation, Opera
 
 SuiteId InternSuite(const char* name) {
   NameTable& names = Names();
+  RecentName& recent = names.recent[RecentSlot(name, nullptr)];
+  if (recent.suite == name && !recent.operation && names.suites[recent.id] == name) {
+    return recent.id;
+  }
   auto [at, added] = names.suiteIds.try_emplace(name, SuiteId(names.suites.size()));
   if (added) names.suites.emplace_back(name);
+  recent = RecentName{name, nullptr, at->second};
   return at->second;
 }
 
 OperationId InternOperation(const char* suite, const char* operation) {
-  SuiteId suiteId = InternSuite(suite);
   NameTable& names = Names();
+  RecentName& recent = names.recent[RecentSlot(suite, operation)];
+  if (recent.suite == suite && recent.operation == operation) {
+    const NamedOperation& named = names.operations[recent.id];
+    if (named.name == operation && names.suites[named.suite] == suite) return recent.id;
+  }
+  SuiteId suiteId = InternSuite(suite);
   auto [at, added] = names.operationIds.try_emplace(OperationKey(suiteId, operation),
                                                     OperationId(names.operations.size()));
   if (added) names.operations.push_back(NamedOperation{suiteId, operation});
+  names.recent[RecentSlot(suite, operation)] = RecentName{suite, operation, at->second};
   return at->second;
 }
 
@@ -70,8 +99,10 @@ void SuiteRegistry::Grow() {
   const NameTable& names = Names();
   suites_.resize(std::max(suites_.size(), names.suites.size()));
   held_.resize(suites_.size());
+  suiteOperations_.resize(suites_.size());
   for (size_t id = operations_.size(); id < names.operations.size(); ++id) {
     operations_.push_back(OperationSlot{0, names.operations[id].suite, false});
+    suiteOperations_[names.operations[id].suite].push_back(OperationId(id));
     UpdateUsual(operations_.back());
   }
   armed_.resize(operations_.size());
@@ -126,9 +157,7 @@ void SuiteRegistry::UpdateWatching() {
 }
 
 void SuiteRegistry::UpdateUsual(SuiteId suite) {
-  for (OperationSlot& slot : operations_) {
-    if (slot.suite == suite) UpdateUsual(slot);
-  }
+  for (OperationId operation : suiteOperations_[suite]) UpdateUsual(operations_[operation]);
 }
 
 bool SuiteRegistry::IsHeld(const std::string& name) const {

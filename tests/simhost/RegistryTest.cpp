@@ -2,6 +2,7 @@
 // call, and the trace, which is kept only when asked for.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "TestSupport.h"
@@ -188,3 +189,32 @@ TEST(RegistryRun, AHostKeepsNoTraceUnlessAsked) {
 }
 
 }  // namespace
+
+// Names are known again by where they were passed from, so a place that later holds
+// another name (a module unloaded and another loaded, a reused buffer) must still get
+// that name's own id.
+TEST(RegistryNames, ANameIsKnownByItsTextWhereverItIsPassedFrom) {
+  char place[32] = "Registry Test Suite A";
+  char operation[16] = "DoThis";
+  const simhost::SuiteId a = simhost::InternSuite(place);
+  const simhost::OperationId aDoThis = simhost::InternOperation(place, operation);
+  EXPECT_EQ(simhost::InternSuite(place), a);
+  EXPECT_EQ(simhost::InternOperation(place, operation), aDoThis);
+
+  std::snprintf(place, sizeof place, "Registry Test Suite B");
+  const simhost::SuiteId b = simhost::InternSuite(place);
+  EXPECT_NE(b, a);
+  EXPECT_EQ(simhost::SuiteName(b), "Registry Test Suite B");
+  const simhost::OperationId bDoThis = simhost::InternOperation(place, operation);
+  EXPECT_NE(bDoThis, aDoThis);
+  EXPECT_EQ(simhost::SuiteOf(bDoThis), b);
+
+  std::snprintf(operation, sizeof operation, "DoThat");
+  const simhost::OperationId bDoThat = simhost::InternOperation(place, operation);
+  EXPECT_NE(bDoThat, bDoThis);
+  EXPECT_EQ(simhost::OperationName(bDoThat), "DoThat");
+
+  const std::string copy = "Registry Test Suite A";  // the same text from elsewhere
+  EXPECT_EQ(simhost::InternSuite(copy.c_str()), a);
+  EXPECT_EQ(simhost::InternOperation(copy.c_str(), "DoThis"), aDoThis);
+}

@@ -173,8 +173,9 @@ class SuiteRegistry {
   std::vector<SuiteSlot> suites_;
   std::vector<int> held_;  // by suite: the module's acquisitions not yet released
   std::vector<OperationSlot> operations_;
-  OperationId operationCount_ = 0;  // operations_.size()
-  std::vector<uint8_t> armed_;      // by operation: some fault names it
+  std::vector<std::vector<OperationId>> suiteOperations_;  // by suite: its operations
+  OperationId operationCount_ = 0;                         // operations_.size()
+  std::vector<uint8_t> armed_;                             // by operation: some fault names it
   std::vector<ArmedFault> faults_;
   std::vector<TraceRecord> trace_;
   bool tracing_ = false;
