@@ -103,7 +103,7 @@ TEST_P(BoundsInsideAMessage, AreTheExactBoundsAfterEveryChange) {
     if (done.action != 0) return;
     simhost::DocumentHost& document = host().document;
     for (int step = 0; step < 3000; ++step) {
-      simhost::VertexHandle at{0, pickI(rng), pickJ(rng), false};
+      simhost::VertexHandle at{0, pickI(rng), pickJ(rng)};
       simhost::MeshVertex& vertex = doc.art[0].mesh.At(at.i, at.j);
       int kind = pickKind(rng);
       int slot = pickSlot(rng);
@@ -163,19 +163,19 @@ TEST_F(HostFixture, BoundsFollowAnUndoOfTransformsWithNoQueryBetween) {
   auto check = [&](const char* when) { CheckBounds(document, when, &wrong); };
   InsideAMessage(host(), [&] {
     check("first");
-    document.ChangeAnchor({0, 6, 0, false}, {450, -20});  // grows the bounds
-    document.ChangeAnchor({0, 3, 2, false}, {150, 140});
+    document.ChangeAnchor({0, 6, 0}, {450, -20});  // grows the bounds
+    document.ChangeAnchor({0, 3, 2}, {150, 140});
     document.Transform(0, turn);
-    document.ChangeTangent({0, 1, 1, false}, simhost::kSegIPlus, {-500, 20});
+    document.ChangeTangent({0, 1, 1}, simhost::kSegIPlus, {-500, 20});
     document.Transform(0, turn);
     document.UndoChanges();
     check("after an undo of two transforms");
-    document.ChangeAnchor({0, 0, 0, false}, {-60, 10});
-    document.ChangeAnchor({0, 6, 0, false}, {390, 5});  // the corner that grew goes back in
+    document.ChangeAnchor({0, 0, 0}, {-60, 10});
+    document.ChangeAnchor({0, 6, 0}, {390, 5});  // the corner that grew goes back in
     check("after moves");
     document.Transform(0, turn);
     check("after a transform");  // built afresh
-    document.ChangeAnchor({0, 2, 2, false}, {0, 0});
+    document.ChangeAnchor({0, 2, 2}, {0, 0});
     document.UndoChanges();
     check("after an undo past a rebuild");
   });
@@ -213,7 +213,7 @@ TEST_P(BoundsAfterChosenMoves, AreTheExactBounds) {
     check(0);
     for (size_t n = 0; n < GetParam().steps.size(); ++n) {
       const Step& step = GetParam().steps[n];
-      const simhost::VertexHandle at{0, step.i, step.j, false};
+      const simhost::VertexHandle at{0, step.i, step.j};
       if (step.kind == 'a') document.ChangeAnchor(at, step.to);
       if (step.kind == 't') document.ChangeTangent(at, step.slot, step.to);
       if (step.kind == 'u') document.UndoChanges();
@@ -313,7 +313,7 @@ TEST_F(HostFixture, BoundsAfterAnUndoOfManyMovesPastATransformThatChangedNoBit) 
     check("after the transform");
     for (int32_t i = 0; i <= 3; ++i) {
       for (int32_t j = 0; j <= 3; ++j) {
-        document.ChangeAnchor({0, i, j, false}, {float(20 + 90 * i), float(25 + 80 * j)});
+        document.ChangeAnchor({0, i, j}, {float(20 + 90 * i), float(25 + 80 * j)});
       }
     }
     check("after the moves");
@@ -331,9 +331,9 @@ TEST_F(HostFixture, BoundsOfAMeshOfOneVertexFollowItsMoves) {
   simhost::DocumentHost& document = host().document;
   InsideAMessage(host(), [&] {
     kept.push_back(Rect(document.Bounds(0)));
-    document.ChangeAnchor({0, 0, 0, false}, {-5, 7});
+    document.ChangeAnchor({0, 0, 0}, {-5, 7});
     kept.push_back(Rect(document.Bounds(0)));
-    document.ChangeAnchor({0, 0, 0, false}, {12, 3});
+    document.ChangeAnchor({0, 0, 0}, {12, 3});
     kept.push_back(Rect(document.Bounds(0)));
     document.UndoChanges();
     kept.push_back(Rect(document.Bounds(0)));

@@ -78,7 +78,7 @@ TEST_F(DocumentSuitesTest, IncrementalBoundsMatchAFreshComputationAfterEveryChan
   std::uniform_int_distribution<int> pickI(0, 6), pickJ(0, 5), pickSlot(-1, 3);
   std::uniform_real_distribution<float> coord(-300, 900);
   for (int step = 0; step < 400; ++step) {
-    simhost::VertexHandle at{0, pickI(rng), pickJ(rng), false};
+    simhost::VertexHandle at{0, pickI(rng), pickJ(rng)};
     int slot = pickSlot(rng);
     HostRealPoint to{coord(rng), coord(rng)};
     if (slot < 0) {
@@ -104,7 +104,7 @@ TEST_F(DocumentSuitesTest, ANegativeScaleStillGivesProperBounds) {
 TEST_F(DocumentSuitesTest, UndoTakesBackOnlyTheCurrentCommandBitForBit) {
   MeshSpec(3, 2).Color(simhost::Gray(0.3f)).Add(doc);
   simhost::AddOtherArt(doc, {0, 10, 10, 0});
-  simhost::VertexHandle at{0, 1, 1, false};
+  simhost::VertexHandle at{0, 1, 1};
   host.document.ChangeColor(at, simhost::Gray(0.9f));  // an earlier command
   host.document.BeginFilterCommand();
   const simhost::Document before = doc;
@@ -141,7 +141,7 @@ TEST_F(DocumentSuitesTest, UndoTakesBackAJournalOfManyThousandChanges) {
     host.document.BeginFilterCommand();
     for (int32_t i = 0; i <= 60; ++i) {
       for (int32_t j = 0; j <= 40; ++j) {
-        const simhost::VertexHandle at{0, i, j, false};
+        const simhost::VertexHandle at{0, i, j};
         const float shift = float(command + 1);
         host.document.ChangeAnchor(at, {float(i) + shift, float(j)});
         host.document.ChangeColor(at, simhost::Gray(0.5f + 0.1f * shift));

@@ -69,7 +69,6 @@ struct VertexHandle {
   uint32_t art = 0;
   int32_t i = 0;
   int32_t j = 0;
-  bool released = false;
 };
 
 // A vertex reference as the host keeps it: 16 bytes, checked on every use.
