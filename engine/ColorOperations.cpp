@@ -8,6 +8,38 @@
 
 namespace {
 
+enum : int32_t {
+  kTweak = 0,
+  kReverse = 1,
+  kAverage = 2,
+  kTotalRandom = 3,
+  kRandomSwap = 4,
+  kAccumulate = 5,
+  kIgnoreOriginal = 6,
+  kNoOperation = -1,  // a number outside the list
+};
+
+// Where a colour kind's channels lie: `count` fields from `first`. Process black, the
+// fourth channel, is the one operations 3 and 4 scale by a third.
+template <int32_t kKind>
+struct Channels;
+template <>
+struct Channels<kHostColorGray> {
+  static constexpr int first = 0, count = 1;
+};
+template <>
+struct Channels<kHostColorProcess> {
+  static constexpr int first = 0, count = 4;
+};
+template <>
+struct Channels<kHostColorCustom> {
+  static constexpr int first = 1, count = 1;  // the tint; c[0] is the reference
+};
+template <>
+struct Channels<kHostColorRGB> {
+  static constexpr int first = 0, count = 3;
+};
+
 // A colour field read as a real, whatever it holds (a custom colour's reference too).
 float FieldValue(const HostColorField& field) {
   float value;
@@ -17,13 +49,122 @@ float FieldValue(const HostColorField& field) {
 
 // Operation 2 makes the colour channels of process and RGB colours their mean; black
 // keeps its own value. Grey and tint keep the value of the tweak.
-void Average(int32_t kind, float w[4]) {
-  if (kind == kHostColorProcess) {
+template <int32_t kKind>
+void Average(float w[4]) {
+  if (kKind == kHostColorProcess) {
     float m = Single((double(w[3]) + w[2] + w[1] + w[0]) * kThird);
     w[0] = w[1] = w[2] = m;
-  } else if (kind == kHostColorRGB) {
+  } else if (kKind == kHostColorRGB) {
     float m = Single((double(w[2]) + w[1] + w[0]) * kThird);
     w[0] = w[1] = w[2] = m;
+  }
+}
+
+// The operation on the channels of one colour kind. Every channel's working value is
+// formed (with its draws, in channel order) before any is stored: no operation reads a
+// field another channel writes. Brightness, the wrap when asked and the clamp turn a
+// working value into the field. An operation outside the list leaves the working values
+// at 0 (scaled by brightness they are 0, -0 or NaN, all of which clamp to 0).
+template <int32_t kOperation, bool kDrawFactor, bool kWrap, int32_t kKind>
+void Recolor(HostColor* color, double pd, const ColorPlan& plan, const HostColorField previous[4]) {
+  constexpr int first = Channels<kKind>::first, count = Channels<kKind>::count;
+  const float* amount = plan.amount[kKind];
+  float w[4];
+#pragma GCC unroll 4
+  for (int n = 0; n < count; ++n) {
+    const int field = first + n;
+    const bool black = kKind == kHostColorProcess && n == 3;
+    // The factor of operations 0, 1, 2, 5 and 6: p, or with random colours a draw times
+    // p, one for each channel.
+    double factor = pd;
+    if (kDrawFactor) factor = Draw() * pd;
+    switch (kOperation) {
+      case kTweak:
+      case kAverage:  // the tweak, then the mean
+        w[n] = Single(double(color->c[field].value) + factor * amount[n]);
+        break;
+      case kReverse:
+        w[n] = Single(factor * amount[n] - color->c[field].value);
+        break;
+      case kTotalRandom: {
+        double r = Draw();
+        w[n] = Single(black ? r * pd * kThird : r * pd);
+        break;
+      }
+      case kRandomSwap: {
+        double r = Draw();
+        w[n] = Single(black ? 1 - r * pd * kThird : 1 - r * pd);
+        break;
+      }
+      case kAccumulate:
+        w[n] = Single(double(FieldValue(previous[field])) + factor * amount[n]);
+        break;
+      case kIgnoreOriginal:
+        w[n] = Single(factor * amount[n]);
+        break;
+      default:
+        w[n] = 0;
+        break;
+    }
+  }
+  if (kOperation == kAverage) Average<kKind>(w);
+#pragma GCC unroll 4
+  for (int n = 0; n < count; ++n) {
+    float x = Single(double(w[n]) * plan.brightness);
+    if (kWrap) x = WrapChannel(x);
+    color->c[first + n].value = ClampChannel(x);
+  }
+}
+
+// One operation with its switches, for a colour of any kind. Pattern, gradient and none
+// have no channels, and kinds outside the list are not touched: passed through.
+template <int32_t kOperation, bool kDrawFactor, bool kWrap>
+void Apply(HostColor* color, float p, const ColorPlan& plan, const HostColorField previous[4]) {
+  const double pd = p;
+  switch (color->kind) {
+    case kHostColorGray:
+      return Recolor<kOperation, kDrawFactor, kWrap, kHostColorGray>(color, pd, plan, previous);
+    case kHostColorProcess:
+      return Recolor<kOperation, kDrawFactor, kWrap, kHostColorProcess>(color, pd, plan, previous);
+    case kHostColorCustom:
+      return Recolor<kOperation, kDrawFactor, kWrap, kHostColorCustom>(color, pd, plan, previous);
+    case kHostColorRGB:
+      return Recolor<kOperation, kDrawFactor, kWrap, kHostColorRGB>(color, pd, plan, previous);
+    default:
+      return;
+  }
+}
+
+template <int32_t kOperation, bool kDrawFactor>
+ColorOperation WithWrap(bool wrap) {
+  return wrap ? Apply<kOperation, kDrawFactor, true> : Apply<kOperation, kDrawFactor, false>;
+}
+
+// Operations 3 and 4 draw for themselves and one outside the list draws nothing: only
+// the others have a factor to draw.
+template <int32_t kOperation>
+ColorOperation WithSwitches(bool drawFactor, bool wrap) {
+  return drawFactor ? WithWrap<kOperation, true>(wrap) : WithWrap<kOperation, false>(wrap);
+}
+
+ColorOperation ChooseOperation(int32_t operation, bool drawFactor, bool wrap) {
+  switch (operation) {
+    case kTweak:
+      return WithSwitches<kTweak>(drawFactor, wrap);
+    case kReverse:
+      return WithSwitches<kReverse>(drawFactor, wrap);
+    case kAverage:
+      return WithSwitches<kAverage>(drawFactor, wrap);
+    case kTotalRandom:
+      return WithWrap<kTotalRandom, false>(wrap);
+    case kRandomSwap:
+      return WithWrap<kRandomSwap, false>(wrap);
+    case kAccumulate:
+      return WithSwitches<kAccumulate>(drawFactor, wrap);
+    case kIgnoreOriginal:
+      return WithSwitches<kIgnoreOriginal>(drawFactor, wrap);
+    default:
+      return WithWrap<kNoOperation, false>(wrap);
   }
 }
 
@@ -31,31 +172,24 @@ void Average(int32_t kind, float w[4]) {
 
 ColorPlan PlanColorOperation(const MeshParams& r) {
   ColorPlan plan{};
-  plan.operation = r.colorOperation;
-  plan.drawFactor = r.randomColors && plan.operation >= 0 && plan.operation <= 6 &&
-                    plan.operation != 3 && plan.operation != 4;
-  plan.wrap = r.wrap != 0;
+  const int32_t operation = r.colorOperation;
+  const bool drawFactor =
+      r.randomColors && operation >= 0 && operation <= 6 && operation != 3 && operation != 4;
+  plan.apply = ChooseOperation(operation, drawFactor, r.wrap != 0);
   plan.brightness = Percent(r.brightness);
 
-  ColorKindChannels& process = plan.kinds[kHostColorProcess];
-  process.count = 4;
-  const float processAmounts[4] = {Percent(r.channel1), Percent(r.channel2), Percent(r.channel3),
-                                   Percent(r.channel4)};
-  for (int n = 0; n < 4; ++n) process.channel[n] = {n, processAmounts[n], n == 3};
-
-  ColorKindChannels& rgb = plan.kinds[kHostColorRGB];
-  rgb.count = 3;
-  const float rgbAmounts[3] = {Single(double(r.channel1) * kOver255),
-                               Single(double(r.channel2) * kOver255),
-                               Single(double(r.channel3) * kOver255)};
-  for (int n = 0; n < 3; ++n) rgb.channel[n] = {n, rgbAmounts[n], false};
-
-  plan.kinds[kHostColorGray].count = 1;
-  plan.kinds[kHostColorGray].channel[0] = {0, Percent(r.channel1), false};
-  plan.kinds[kHostColorCustom].count = 1;
-  plan.kinds[kHostColorCustom].channel[0] = {1, Percent(r.channel1),
-                                             false};  // the tint; c[0] is the reference
-  return plan;  // pattern, gradient and none have no channels: passed through
+  float* process = plan.amount[kHostColorProcess];
+  process[0] = Percent(r.channel1);
+  process[1] = Percent(r.channel2);
+  process[2] = Percent(r.channel3);
+  process[3] = Percent(r.channel4);
+  float* rgb = plan.amount[kHostColorRGB];
+  rgb[0] = Single(double(r.channel1) * kOver255);
+  rgb[1] = Single(double(r.channel2) * kOver255);
+  rgb[2] = Single(double(r.channel3) * kOver255);
+  plan.amount[kHostColorGray][0] = Percent(r.channel1);
+  plan.amount[kHostColorCustom][0] = Percent(r.channel1);  // the tint
+  return plan;
 }
 
 float WrapChannel(float x) {
@@ -74,78 +208,4 @@ float ClampChannel(float x) {
   if (!(x > 0)) return 0;  // 0 or below (-0 too), or not a number
   if (x > 1) return 1;
   return x;
-}
-
-// The working values live for one vertex only: every operation in the list writes all
-// the channels of the kind before anything reads them, and one outside the list writes
-// none, so they keep the 0 they start the run with (scaled by brightness they are 0, -0
-// or NaN, all of which clamp to 0). Scaling the other kinds' values, as a run that keeps
-// all nine would, changes nothing any vertex reads.
-void ApplyColorOperation(HostColor* color, float p, const ColorPlan& plan,
-                         const HostColorField previous[4]) {
-  if (color->kind < 0 || color->kind >= kColorKinds) return;
-  const ColorKindChannels& kind = plan.kinds[color->kind];
-  const int count = kind.count;
-  const ColorChannel* ch = kind.channel;
-  const double pd = p;
-
-  // The factor of operations 0, 1, 2, 5 and 6: p, or with random colours a draw times p,
-  // one for each channel.
-  auto factor = [&]() { return plan.drawFactor ? Draw() * pd : pd; };
-  // Brightness, the wrap when asked and the clamp turn a working value into the field.
-  auto store = [&](int n, float w) {
-    float x = Single(double(w) * plan.brightness);
-    if (plan.wrap) x = WrapChannel(x);
-    color->c[ch[n].field].value = ClampChannel(x);
-  };
-
-  // The channel operation gives one working value per channel of the kind, in order.
-  switch (plan.operation) {
-    case 0:  // Color tweak
-      for (int n = 0; n < count; ++n) {
-        const double c = color->c[ch[n].field].value;
-        store(n, Single(c + factor() * ch[n].amount));
-      }
-      break;
-    case 1:  // Reverse
-      for (int n = 0; n < count; ++n) {
-        const double c = color->c[ch[n].field].value;
-        store(n, Single(factor() * ch[n].amount - c));
-      }
-      break;
-    case 2: {  // Average: the tweak, then the mean
-      float w[4];
-      for (int n = 0; n < count; ++n) {
-        const double c = color->c[ch[n].field].value;
-        w[n] = Single(c + factor() * ch[n].amount);
-      }
-      Average(color->kind, w);
-      for (int n = 0; n < count; ++n) store(n, w[n]);
-      break;
-    }
-    case 3:  // Total random
-      for (int n = 0; n < count; ++n) {
-        double r = Draw();
-        store(n, Single(ch[n].black ? r * pd * kThird : r * pd));
-      }
-      break;
-    case 4:  // Random swap
-      for (int n = 0; n < count; ++n) {
-        double r = Draw();
-        store(n, Single(ch[n].black ? 1 - r * pd * kThird : 1 - r * pd));
-      }
-      break;
-    case 5:  // Accumulate
-      for (int n = 0; n < count; ++n) {
-        const double c = FieldValue(previous[ch[n].field]);
-        store(n, Single(c + factor() * ch[n].amount));
-      }
-      break;
-    case 6:  // Ignore original
-      for (int n = 0; n < count; ++n) store(n, Single(factor() * ch[n].amount));
-      break;
-    default:  // no such operation: the working values stay 0
-      for (int n = 0; n < count; ++n) store(n, 0);
-      break;
-  }
 }

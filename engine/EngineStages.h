@@ -12,25 +12,20 @@ struct MeshParams;
 // A record's percentage as a fraction.
 inline float Percent(float value) { return Single(double(value) * kHundredth); }
 
-// One channel of a colour kind: the colour field it lives in and its amount k.
-struct ColorChannel {
-  int field;
-  float amount;
-  bool black;  // operations 3 and 4 scale black by a third
-};
-struct ColorKindChannels {
-  int count;  // 0 for pattern, gradient and none: passed through
-  ColorChannel channel[4];
-};
 constexpr int kColorKinds = kHostColorNone + 1;
+
+struct ColorPlan;
+// The new colour of a vertex from its present colour and the weight p: the operation,
+// brightness, wrap and clamp, written into `color` for the channels of its kind.
+// `previous` holds the fields of the object's previously visited vertex.
+using ColorOperation = void (*)(HostColor* color, float p, const ColorPlan& plan,
+                                const HostColorField previous[4]);
 
 // The colour operation as the record sets it, prepared once per run.
 struct ColorPlan {
-  int32_t operation;
-  bool drawFactor;  // random colours: a draw scales p, for each channel
-  bool wrap;
+  ColorOperation apply;  // the operation with its draw and wrap switches
   float brightness;
-  ColorKindChannels kinds[kColorKinds];  // indexed by the colour's kind
+  float amount[kColorKinds][4];  // k of each channel, by colour kind (none: passed through)
 };
 ColorPlan PlanColorOperation(const MeshParams& record);
 
@@ -80,12 +75,6 @@ inline float ComputeColorModeValue(ColorMode mode, const ColorModeInput& in, flo
   *carriedWeight = p;
   return p;
 }
-
-// The new colour of a vertex from its present colour and the weight p: the operation,
-// brightness, wrap and clamp, written into `color` for the channels of its kind.
-// `previous` holds the fields of the object's previously visited vertex.
-void ApplyColorOperation(HostColor* color, float p, const ColorPlan& plan,
-                         const HostColorField previous[4]);
 
 // Whole-number wrap of a channel value back toward 0 to 1, and the final clamp (NaN
 // becomes 0).

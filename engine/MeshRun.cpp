@@ -82,7 +82,7 @@ HostErr VisitVertex(Run& run, Object& obj, int32_t i, int32_t j, bool outerColor
   colorIn.ci = ci;
   colorIn.cj = cj;
   const float p = ComputeColorModeValue(obj.colorMode, colorIn, &run.carriedWeight);
-  ApplyColorOperation(&color, p, run.values.color, obj.previous);
+  run.values.color.apply(&color, p, run.values.color, obj.previous);
   std::memcpy(obj.previous, color.c, sizeof obj.previous);
   if (outerColor && colorGate) sMeshVertex->SetColor(vertex, &color);
 
