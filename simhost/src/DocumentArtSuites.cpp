@@ -50,9 +50,10 @@ HostErr HOSTAPI GetMatchingArt(const HostArtMatchSpec* specs, int16_t specCount,
 HostErr HOSTAPI GetArtBounds(HostArtRef art, HostRealRect* bounds) {
   SIM_ENTER_HOT(kArt, "GetArtBounds", GetArtBounds, art, bounds);
   if (!bounds) return NullArgument("GetArtBounds");
+  DocumentHost& document = HostOfCall().document;
   size_t index = 0;
-  if (!Host().document.FindArt(art, "GetArtBounds", &index)) return kHostBadParameterErr;
-  *bounds = Host().document.Bounds(index);
+  if (!document.FindArt(art, "GetArtBounds", &index)) return kHostBadParameterErr;
+  *bounds = document.Bounds(index);
   return kHostNoErr;
 }
 

@@ -125,7 +125,7 @@ void HOSTAPI MatrixConcatScale(HostRealMatrix* m, HostReal h, HostReal v) {
 
 HostReal HOSTAPI FloatRnd() {
   SIM_NOTE_HOT(kRandom, "FloatRnd", FloatRnd);
-  return Host().document.random.Next();
+  return HostOfCall().document.random.Next();
 }
 
 const HostRealMathSuite kMathSuite = {RealDiv,

@@ -58,7 +58,7 @@ HostErr HOSTAPI GetVertex(HostArtRef mesh, int32_t i, int32_t j, HostMeshVertexR
   SIM_ENTER_HOT(kMesh, "GetVertex", GetVertex, mesh, i, j, vertex);
   if (!vertex) return NullArgument("GetVertex");
   *vertex = nullptr;
-  DocumentHost& document = Host().document;
+  DocumentHost& document = HostOfCall().document;
   size_t index = 0;
   const ArtObject* art = document.FindArt(mesh, "GetVertex", &index);
   if (!art) return kHostBadParameterErr;
@@ -70,7 +70,7 @@ HostErr HOSTAPI GetVertex(HostArtRef mesh, int32_t i, int32_t j, HostMeshVertexR
 
 HostErr HOSTAPI Release(HostMeshVertexRef vertex) {
   SIM_ENTER_HOT(kVertex, "Release", Release, vertex);
-  DocumentHost& document = Host().document;
+  DocumentHost& document = HostOfCall().document;
   VertexRef* at = nullptr;
   if (!document.LookUpVertex(vertex, nullptr, &at)) return document.RefuseVertex(vertex, "Release");
   document.ReleaseVertex(at);
@@ -80,7 +80,7 @@ HostErr HOSTAPI Release(HostMeshVertexRef vertex) {
 HostErr HOSTAPI GetColor(HostMeshVertexRef vertex, HostColor* color) {
   SIM_ENTER_HOT(kVertex, "GetColor", GetColor, vertex, color);
   if (!color) return NullArgument("GetColor");
-  DocumentHost& document = Host().document;
+  DocumentHost& document = HostOfCall().document;
   MeshVertex* at = nullptr;
   if (!document.LookUpVertex(vertex, &at)) return document.RefuseVertex(vertex, "GetColor");
   *color = at->color;
@@ -114,7 +114,7 @@ bool ValidColor(const HostColor& color, size_t customColors) {
 HostErr HOSTAPI SetColor(HostMeshVertexRef vertex, const HostColor* color) {
   SIM_ENTER_HOT(kVertex, "SetColor", SetColor, vertex, color);
   if (!color) return NullArgument("SetColor");
-  DocumentHost& document = Host().document;
+  DocumentHost& document = HostOfCall().document;
   MeshVertex* at = nullptr;
   VertexRef* ref = nullptr;
   if (!document.LookUpVertex(vertex, &at, &ref)) return document.RefuseVertex(vertex, "SetColor");
@@ -126,7 +126,7 @@ HostErr HOSTAPI SetColor(HostMeshVertexRef vertex, const HostColor* color) {
 HostErr HOSTAPI GetPoint(HostMeshVertexRef vertex, HostRealPoint* point) {
   SIM_ENTER_HOT(kVertex, "GetPoint", GetPoint, vertex, point);
   if (!point) return NullArgument("GetPoint");
-  DocumentHost& document = Host().document;
+  DocumentHost& document = HostOfCall().document;
   MeshVertex* at = nullptr;
   if (!document.LookUpVertex(vertex, &at)) return document.RefuseVertex(vertex, "GetPoint");
   *point = at->anchor;
@@ -136,7 +136,7 @@ HostErr HOSTAPI GetPoint(HostMeshVertexRef vertex, HostRealPoint* point) {
 HostErr HOSTAPI SetPoint(HostMeshVertexRef vertex, const HostRealPoint* point) {
   SIM_ENTER_HOT(kVertex, "SetPoint", SetPoint, vertex, point);
   if (!point) return NullArgument("SetPoint");
-  DocumentHost& document = Host().document;
+  DocumentHost& document = HostOfCall().document;
   MeshVertex* at = nullptr;
   VertexRef* ref = nullptr;
   if (!document.LookUpVertex(vertex, &at, &ref)) return document.RefuseVertex(vertex, "SetPoint");
@@ -147,7 +147,7 @@ HostErr HOSTAPI SetPoint(HostMeshVertexRef vertex, const HostRealPoint* point) {
 
 int32_t HOSTAPI GetSegmentIndex(HostMeshVertexRef vertex, int32_t axis, int32_t sense) {
   SIM_NOTE_HOT(kVertex, "GetSegmentIndex", GetSegmentIndex, vertex, axis, sense);
-  if (!Host().document.LookUpVertex(vertex, nullptr))
+  if (!HostOfCall().document.LookUpVertex(vertex, nullptr))
     return SegmentOfNoVertex(vertex, "GetSegmentIndex");
   if ((axis != 0 && axis != 1) || (sense != 0 && sense != 1)) {
     return BadSegment("bad segment direction", "GetSegmentIndex");
@@ -157,7 +157,7 @@ int32_t HOSTAPI GetSegmentIndex(HostMeshVertexRef vertex, int32_t axis, int32_t 
 
 int32_t HOSTAPI GetSegmentOpposite(HostMeshVertexRef vertex, int32_t segment) {
   SIM_NOTE_HOT(kVertex, "GetSegmentOpposite", GetSegmentOpposite, vertex, segment);
-  if (!Host().document.LookUpVertex(vertex, nullptr)) {
+  if (!HostOfCall().document.LookUpVertex(vertex, nullptr)) {
     return SegmentOfNoVertex(vertex, "GetSegmentOpposite");
   }
   if (!ValidSlot(segment)) return BadSegment("bad segment index", "GetSegmentOpposite");
@@ -167,7 +167,7 @@ int32_t HOSTAPI GetSegmentOpposite(HostMeshVertexRef vertex, int32_t segment) {
 HostErr HOSTAPI GetTangent(HostMeshVertexRef vertex, int32_t segment, HostRealPoint* point) {
   SIM_ENTER_HOT(kVertex, "GetTangent", GetTangent, vertex, segment, point);
   if (!point) return NullArgument("GetTangent");
-  DocumentHost& document = Host().document;
+  DocumentHost& document = HostOfCall().document;
   MeshVertex* at = nullptr;
   if (!document.LookUpVertex(vertex, &at)) return document.RefuseVertex(vertex, "GetTangent");
   if (!ValidSlot(segment)) return kHostBadParameterErr;
@@ -178,7 +178,7 @@ HostErr HOSTAPI GetTangent(HostMeshVertexRef vertex, int32_t segment, HostRealPo
 HostErr HOSTAPI SetTangent(HostMeshVertexRef vertex, int32_t segment, const HostRealPoint* point) {
   SIM_ENTER_HOT(kVertex, "SetTangent", SetTangent, vertex, segment, point);
   if (!point) return NullArgument("SetTangent");
-  DocumentHost& document = Host().document;
+  DocumentHost& document = HostOfCall().document;
   MeshVertex* at = nullptr;
   VertexRef* ref = nullptr;
   if (!document.LookUpVertex(vertex, &at, &ref)) return document.RefuseVertex(vertex, "SetTangent");

@@ -38,6 +38,8 @@ struct NameTable {
   std::deque<NamedOperation> operations;
   std::unordered_map<std::string, OperationId> operationIds;  // key: suite id, NUL, name
   RecentName recent[kRecentNames];
+  std::vector<CallSite*> sites;      // every call site whose id was looked up
+  SuiteRegistry* serving = nullptr;  // the registry the sites are bound to
 };
 
 NameTable& Names() {
@@ -61,6 +63,9 @@ bool FindOperation(const std::string& suite, const std::string& operation, Opera
 }
 
 }  // namespace
+
+OperationSlot detail::unboundSlot;
+const CallSite* detail::admittedSite = nullptr;
 
 SuiteId InternSuite(const char* name) {
   NameTable& names = Names();
@@ -89,6 +94,13 @@ OperationId InternOperation(const char* suite, const char* operation) {
   return at->second;
 }
 
+void InternSite(CallSite& site) {
+  NameTable& names = Names();
+  site.id = InternOperation(site.suite, site.operation);
+  names.sites.push_back(&site);
+  if (names.serving) names.serving->BindCallSite(site);
+}
+
 const std::string& SuiteName(SuiteId suite) { return Names().suites.at(suite); }
 SuiteId SuiteOf(OperationId operation) { return Names().operations.at(operation).suite; }
 const std::string& OperationName(OperationId operation) {
@@ -107,6 +119,33 @@ void SuiteRegistry::Grow() {
   }
   armed_.resize(operations_.size());
   operationCount_ = OperationId(operations_.size());
+  if (Names().serving == this) BindCallSites();  // the slots may have moved
+}
+
+void SuiteRegistry::BindCallSite(CallSite& site) {
+  site.slot = site.id < operations_.size() ? &operations_[site.id] : &detail::unboundSlot;
+}
+
+void SuiteRegistry::BindCallSites() {
+  for (CallSite* site : Names().sites) BindCallSite(*site);
+}
+
+void SuiteRegistry::ServeCallSites(bool serve) {
+  NameTable& names = Names();
+  if (serve) {
+    names.serving = this;
+    BindCallSites();
+  } else if (names.serving == this) {
+    names.serving = nullptr;
+    for (CallSite* site : names.sites) site->slot = &detail::unboundSlot;
+  }
+}
+
+SuiteRegistry::~SuiteRegistry() { ServeCallSites(false); }
+
+void SuiteRegistry::Admit(const CallSite& site) {
+  operations_[site.id].usual = false;  // the call again is not usual
+  detail::admittedSite = &site;
 }
 
 SuiteRegistry::SuiteSlot& SuiteRegistry::Suite(SuiteId suite) {

@@ -27,6 +27,7 @@ SimHost::SimHost() {
     std::abort();
   }
   detail::liveHost = this;
+  suites.ServeCallSites(true);
   PublishBasicSuites(suites);
   PublishFilterSuites(suites);
   PublishDocumentSuites(suites);
@@ -35,6 +36,7 @@ SimHost::SimHost() {
 
 SimHost::~SimHost() {
   CloseLibrary(module);
+  suites.ServeCallSites(false);
   detail::liveHost = nullptr;
 }
 

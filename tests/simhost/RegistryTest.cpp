@@ -168,6 +168,46 @@ TEST_F(RegistryTest, AVertexCallIsCheckedAgainstTheAcquisitionsLeft) {
   host.suites.Release(kHostMeshSuiteName, kHostMeshSuiteVersion);
 }
 
+// The vertex operations find their counts and flags through their call sites, which the
+// live host's registry serves: a host made after another counts and checks the calls
+// itself, also after its slots have moved, and with no host alive a call still stops.
+TEST(RegistrySites, VertexCallsAreCountedAndCheckedByTheHostAliveNow) {
+  const HostMeshVertexSuite* vertexSuite = nullptr;
+  auto acquire = [&](simhost::SimHost& host) {
+    const void* table = nullptr;
+    ASSERT_EQ(host.suites.Acquire(kHostMeshVertexSuiteName, kHostMeshVertexSuiteVersion, &table),
+              kHostNoErr);
+    vertexSuite = static_cast<const HostMeshVertexSuite*>(table);
+  };
+  HostRealPoint p{};
+  {
+    simhost::SimHost first;
+    acquire(first);
+    EXPECT_EQ(vertexSuite->GetPoint(nullptr, &p), kHostBadParameterErr);
+    EXPECT_EQ(first.suites.Calls(kHostMeshVertexSuiteName, "GetPoint"), 1);
+    first.suites.Release(kHostMeshVertexSuiteName, kHostMeshVertexSuiteVersion);
+  }
+  {
+    simhost::SimHost second;
+    EXPECT_EQ(vertexSuite->GetPoint(nullptr, &p), kHostBadParameterErr);  // not held here
+    ASSERT_EQ(second.suites.Breaches().size(), 2u);
+    EXPECT_EQ(second.suites.Breaches()[0].kind, "suite not acquired");
+    acquire(second);
+    EXPECT_EQ(vertexSuite->GetPoint(nullptr, &p), kHostBadParameterErr);
+    // New names make the registry's slots move; the sites follow them.
+    for (int n = 0; n < 200; ++n) {
+      second.suites.AddFault({"Registry Sites Suite", "Operation " + std::to_string(n), 1, 0});
+    }
+    second.suites.ClearFaults();
+    second.suites.Release(kHostMeshVertexSuiteName, kHostMeshVertexSuiteVersion);
+    EXPECT_EQ(vertexSuite->GetPoint(nullptr, &p), kHostBadParameterErr);
+    EXPECT_EQ(second.suites.Calls(kHostMeshVertexSuiteName, "GetPoint"), 3);
+    ASSERT_EQ(second.suites.Breaches().size(), 5u);
+    EXPECT_EQ(second.suites.Breaches()[3].kind, "suite not acquired");
+  }
+  EXPECT_DEATH(vertexSuite->GetPoint(nullptr, &p), "while no SimHost exists");
+}
+
 // A filter run without a trace: every call counted and checked, nothing kept.
 TEST(RegistryRun, AHostKeepsNoTraceUnlessAsked) {
   simhost::SimHost host;

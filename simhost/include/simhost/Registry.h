@@ -27,16 +27,54 @@ constexpr OperationId kNoOperation = ~OperationId(0);
 SuiteId InternSuite(const char* name);
 OperationId InternOperation(const char* suite, const char* operation);
 
-// A call site of an operation: its names, and its id once looked up (a plain static of
-// the call site: constant, so no guard, and later calls only compare the id).
+// What a registry keeps of one operation.
+struct OperationSlot {
+  int calls = 0;
+  SuiteId suite = 0;
+  // Its suite is held and calls need nothing more than counting (no trace kept, no fault
+  // armed at all): kept current as those change, so the usual call tests one flag.
+  bool usual = false;
+};
+
+struct CallSite;
+namespace detail {
+// The slot of every call site while no registry serves them (or its operation has no
+// slot yet): never usual, so such a call goes the full way.
+extern OperationSlot unboundSlot;
+// The site whose call the full way checked and now makes again (see SuiteRegistry::Admit).
+extern const CallSite* admittedSite;
+}  // namespace detail
+
+// A call site of an operation: its names, its id once looked up, and the operation's
+// slot in the registry that serves the call sites (a plain static of the call site:
+// constant, so no guard; later calls only load the slot).
 struct CallSite {
+  OperationSlot* slot;
   OperationId id;
   const char* suite;
   const char* operation;
 };
+// Looks the id of a site up and binds the site to the serving registry's slot.
+void InternSite(CallSite& site);
 inline OperationId SiteOperation(CallSite& site) {
-  if (site.id == kNoOperation) site.id = InternOperation(site.suite, site.operation);
+  if (site.id == kNoOperation) InternSite(site);
   return site.id;
+}
+// The usual call of a site: its slot says it needs nothing but counting.
+inline bool UsualCall(CallSite& site) {
+  OperationSlot& slot = *site.slot;
+  if (__builtin_expect(slot.usual, true)) {
+    ++slot.calls;
+    return true;
+  }
+  return false;
+}
+// The call of a site made again by the full way, already counted and checked: let
+// through once.
+inline bool AdmittedCall(const CallSite& site) {
+  if (detail::admittedSite != &site) return false;
+  detail::admittedSite = nullptr;
+  return true;
 }
 const std::string& SuiteName(SuiteId suite);
 SuiteId SuiteOf(OperationId operation);
@@ -89,31 +127,14 @@ class SuiteRegistry {
   // false. The name form is for operations whose suite is known only at the call.
   HostErr Enter(OperationId operation, bool mustBeHeld = true);
   // The same in two halves, for operations the module calls for every vertex, so that the
-  // usual call has nothing to come back to. Usual counts the call and answers true when
-  // it needs nothing more (no trace kept, no fault armed at all, its suite held); else the
-  // operation goes the full way: EnterChecked, then Admit and the operation called again,
-  // which Admitted lets through without counting it twice.
-  bool Usual(OperationId operation) {
-    if (operation < operationCount_) {
-      OperationSlot& slot = operations_[operation];
-      if (__builtin_expect(slot.usual, true)) {
-        ++slot.calls;
-        return true;
-      }
-    }
-    return false;
-  }
+  // usual call has nothing to come back to. The registry of the live host serves the call
+  // sites (ServeCallSites): a site's slot is then this registry's slot of its operation,
+  // and UsualCall tests its flag and counts the call; else the operation goes the full
+  // way: EnterChecked, then Admit and the operation called again, which AdmittedCall lets
+  // through without counting it twice (its flag is clear meanwhile), then Readmit.
   HostErr EnterChecked(OperationId operation, bool mustBeHeld = true);
-  void Admit(OperationId operation) {
-    admitted_ = true;
-    operations_[operation].usual = false;  // the call again is not usual
-  }
-  bool Admitted(OperationId operation) {
-    if (!admitted_) return false;
-    admitted_ = false;
-    UpdateUsual(operations_[operation]);
-    return true;
-  }
+  void Admit(const CallSite& site);
+  void Readmit(OperationId operation) { UpdateUsual(operations_[operation]); }
   HostErr Enter(const char* suite, const char* operation, bool mustBeHeld = true) {
     return Enter(InternOperation(suite, operation), mustBeHeld);
   }
@@ -142,6 +163,11 @@ class SuiteRegistry {
   void SetHostSide(bool hostSide) { hostSide_ = hostSide; }
   bool HostSide() const { return hostSide_; }
 
+  // Binds every call site to this registry's slots (the live host's registry), or back to
+  // the slot that is never usual. A registry that serves them unbinds them when it goes.
+  void ServeCallSites(bool serve);
+  ~SuiteRegistry();
+
  private:
   struct SuiteSlot {
     bool published = false;
@@ -149,20 +175,16 @@ class SuiteRegistry {
     int32_t version = 0;
     const void* table = nullptr;
   };
-  // 8 bytes, so that finding the slot of an id is one shift.
-  struct OperationSlot {
-    int calls = 0;
-    SuiteId suite : 31;
-    // Its suite is held and calls need nothing more than counting (no trace kept, no
-    // fault armed at all): kept current as those change, so the usual call tests one bit.
-    SuiteId usual : 1;
-  };
   struct ArmedFault {
     OperationId operation;
     Fault fault;
   };
   // Makes room for every id handed out so far.
   void Grow();
+  friend void InternSite(CallSite& site);
+  // Points every call site (or one) at its slot here, or at the unbound slot.
+  void BindCallSites();
+  void BindCallSite(CallSite& site);
   // Whether calls must take the full path: a trace is kept, or some fault is armed.
   void UpdateWatching();
   void UpdateUsual(OperationSlot& slot) { slot.usual = !watching_ && held_[slot.suite] > 0; }
@@ -180,7 +202,6 @@ class SuiteRegistry {
   std::vector<TraceRecord> trace_;
   bool tracing_ = false;
   bool watching_ = false;
-  bool admitted_ = false;
   std::vector<Breach> breaches_;
   bool hostSide_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "simhost/DialogManager.h"
@@ -90,6 +91,10 @@ inline SimHost& Host() {
   if (detail::liveHost == nullptr) detail::NoLiveHost();
   return *detail::liveHost;
 }
+// The live host in an operation begun with SIM_ENTER_HOT or SIM_NOTE_HOT, after that
+// began it: only the live host's registry serves the call sites, so a usual call is made
+// while a host lives, and any other went the full way, through Host().
+inline SimHost& HostOfCall() { return *detail::liveHost; }
 
 // Publishing functions, one per suite family, called by the SimHost constructor.
 void PublishBasicSuites(SuiteRegistry& registry);     // SP Blocks, SP Access, MdMemory, User,
@@ -105,17 +110,19 @@ const HostBasicSuite* BasicSuite();
 
 // Begins a suite operation with a result code: a fault injected for this call is
 // returned at once.
-#define SIM_ENTER(suite, operation)                                                             \
-  do {                                                                                          \
-    static ::simhost::CallSite simSite_{::simhost::kNoOperation, suite, operation};             \
-    if (HostErr simFault_ = ::simhost::Host().suites.Enter(::simhost::SiteOperation(simSite_))) \
-      return simFault_;                                                                         \
+#define SIM_ENTER(suite, operation)                                                               \
+  do {                                                                                            \
+    static ::simhost::CallSite simSite_{&::simhost::detail::unboundSlot, ::simhost::kNoOperation, \
+                                        suite, operation};                                        \
+    if (HostErr simFault_ = ::simhost::Host().suites.Enter(::simhost::SiteOperation(simSite_)))   \
+      return simFault_;                                                                           \
   } while (0)
 // Begins a suite operation without a result code: counted and checked, never failed.
-#define SIM_NOTE(suite, operation)                                                  \
-  do {                                                                              \
-    static ::simhost::CallSite simSite_{::simhost::kNoOperation, suite, operation}; \
-    (void)::simhost::Host().suites.Enter(::simhost::SiteOperation(simSite_));       \
+#define SIM_NOTE(suite, operation)                                                                \
+  do {                                                                                            \
+    static ::simhost::CallSite simSite_{&::simhost::detail::unboundSlot, ::simhost::kNoOperation, \
+                                        suite, operation};                                        \
+    (void)::simhost::Host().suites.Enter(::simhost::SiteOperation(simSite_));                     \
   } while (0)
 
 namespace simhost::detail {
@@ -133,24 +140,32 @@ template <bool fails, typename Result, typename... Parameters, typename... Argum
   if constexpr (fails) {
     if (fault) return fault;
   }
-  suites.Admit(site.id);
-  return again(arguments...);
+  suites.Admit(site);
+  if constexpr (std::is_void_v<Result>) {
+    again(arguments...);
+    suites.Readmit(site.id);
+  } else {
+    const Result result = again(arguments...);
+    suites.Readmit(site.id);
+    return result;
+  }
 }
 
 }  // namespace simhost::detail
 
 // SIM_ENTER and SIM_NOTE for the operations the module calls for every vertex. The usual
-// call is counted and checked inline and then runs on, with no call to come back from
-// (an id not yet looked up is not usual); any other goes the full way, which calls the
-// operation again: the arguments after the names are the operation itself and its own
-// parameters, in order.
+// call is counted and checked inline, by the bit of its slot, and then runs on, with no
+// call to come back from (a site not yet looked up, or while no host lives, has a slot
+// that is never usual); any other goes the full way, which calls the operation again: the
+// arguments after the names are the operation itself and its own parameters, in order.
+// After it, the operation reaches the host through HostOfCall().
 #define SIM_ENTER_HOT(suite, operation, ...) SIM_BEGIN_HOT(true, suite, operation, __VA_ARGS__)
 #define SIM_NOTE_HOT(suite, operation, ...) SIM_BEGIN_HOT(false, suite, operation, __VA_ARGS__)
-#define SIM_BEGIN_HOT(fails, suite, operation, ...)                                 \
-  do {                                                                              \
-    static ::simhost::CallSite simSite_{::simhost::kNoOperation, suite, operation}; \
-    ::simhost::SuiteRegistry& simSuites_ = ::simhost::Host().suites;                \
-    if (!simSuites_.Usual(simSite_.id) && !simSuites_.Admitted(simSite_.id)) {      \
-      return ::simhost::detail::EnterFully<fails>(simSite_, __VA_ARGS__);           \
-    }                                                                               \
+#define SIM_BEGIN_HOT(fails, suite, operation, ...)                                               \
+  do {                                                                                            \
+    static ::simhost::CallSite simSite_{&::simhost::detail::unboundSlot, ::simhost::kNoOperation, \
+                                        suite, operation};                                        \
+    if (!::simhost::UsualCall(simSite_) && !::simhost::AdmittedCall(simSite_)) {                  \
+      return ::simhost::detail::EnterFully<fails>(simSite_, __VA_ARGS__);                         \
+    }                                                                                             \
   } while (0)
