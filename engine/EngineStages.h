@@ -113,16 +113,17 @@ inline HostRealPoint ObjectCentre(const HostRealRect& bounds) {
 struct TangentInput {
   HostArtRef art;
   HostMeshVertexRef vertex;
-  int32_t mode;
   HostRealPoint d;
   HostRealPoint target;
   float t;
   bool store;  // both position gates open
 };
-// Moves the vertex's anchor or tangents by the tangent mode and releases the vertex,
-// also on failure. Returns 0, or the bounds query's code in mode 13, where
-// `runningCentre` takes the centre of the new bounds.
-HostErr ApplyTangentMode(const TangentInput& in, HostRealPoint* runningCentre);
+// The procedure of one tangent mode: moves the vertex's anchor or tangents and releases
+// the vertex, also on failure. Returns 0, or the bounds query's code in mode 13, where
+// `runningCentre` takes the centre of the new bounds. A mode outside the list moves
+// nothing.
+using TangentMode = HostErr (*)(const TangentInput& in, HostRealPoint* runningCentre);
+TangentMode TangentModeOf(int32_t mode);
 
 // Opacity, blending mode and the transform of one object after its vertices; the
 // running centre takes the centre of the bounds it reads.

@@ -50,6 +50,7 @@ struct Object {
   HostArtRef art;
   ColorMode colorMode;
   PointMode pointMode;
+  TangentMode tangentMode;
   HostColor color;  // of the visited vertex
   HostColorField previous[4];
   ColorModeInput colorIn;  // runningCentre: the centre of the bounds as last read
@@ -103,7 +104,7 @@ HostErr VisitVertex(Run& run, Object& obj, int32_t i, int32_t j, bool outerColor
   run.values.target(bounds, pointIn.centre, run.values, &tangentIn.target);
   tangentIn.vertex = vertex;
   tangentIn.store = outerPosition && positionGate;
-  return ApplyTangentMode(tangentIn, &colorIn.runningCentre);
+  return obj.tangentMode(tangentIn, &colorIn.runningCentre);
 }
 
 HostErr VisitObject(Run& run, HostArtRef art) {
@@ -136,7 +137,7 @@ HostErr VisitObject(Run& run, HostArtRef art) {
 
   TangentInput& tangentIn = obj.tangentIn;
   tangentIn.art = art;
-  tangentIn.mode = PickMode(r.randomJitterCombos != 0, r.tangentMode, 14);
+  obj.tangentMode = TangentModeOf(PickMode(r.randomJitterCombos != 0, r.tangentMode, 14));
   tangentIn.t = run.values.t;
 
   float ci = 1, gi = 1;

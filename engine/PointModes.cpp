@@ -28,19 +28,27 @@ double ColorValue(const HostColor& color) {
   }
 }
 
-// Modes 15 and 16 measure from the displacement being built, not from the vertex.
-HostRealPoint RadialShift(const DisplacementInput& in, bool zoom) {
+// Modes 15 and 16 measure from the displacement being built, not from the vertex. Each
+// part's sign is known before its distance: it compares the part with the centre while
+// the part is still 0. g x A x s rounds once whichever two of its floats are multiplied
+// first (a product of two floats is exact in double), so the factor that multiplies the
+// distance is formed before the host answers.
+template <bool kZoom>
+HostRealPoint RadialShift(const DisplacementInput& in) {
   float hw = Single(double(in.width) * 0.5);
   if (hw == 0) hw = kHundredth;
   float hh = Single(double(in.height) * 0.5);
   if (hh == 0) hh = kHundredth;
+  const HostRealPoint centre = in.centre;
+  const double sx = !kZoom || 0 > centre.h ? 1 : -1;
+  const double sy = !kZoom || 0 > centre.v ? 1 : -1;
+  const double fx = sx * in.jitterX * in.s;
+  const double fy = sy * in.jitterY * in.s;
   HostRealPoint d{0, 0};
-  double g = sRealMath->PointDistance(&d, &in.centre);
-  double sx = !zoom || d.h > in.centre.h ? 1 : -1;
-  d.h = Single(sx * g * in.jitterX * in.s / hw);
-  g = sRealMath->PointDistance(&d, &in.centre);
-  double sy = !zoom || d.v > in.centre.v ? 1 : -1;
-  d.v = Single(sy * g * in.jitterY * in.s / hh);
+  double g = sRealMath->PointDistance(&d, &centre);
+  d.h = Single(g * fx / hw);
+  g = sRealMath->PointDistance(&d, &centre);
+  d.v = Single(g * fy / hh);
   return d;
 }
 
@@ -99,8 +107,6 @@ HostRealPoint ShiftSeparateColumn(const DisplacementInput& in) {
 HostRealPoint ShiftSeparateRow(const DisplacementInput& in) {
   return Shift(in, Odd(in.i) ? 1 : -1);
 }
-HostRealPoint Radial(const DisplacementInput& in) { return RadialShift(in, false); }
-HostRealPoint Zoom(const DisplacementInput& in) { return RadialShift(in, true); }
 HostRealPoint Increasing(const DisplacementInput& in) {
   return HostRealPoint{Single(double(in.jitterX) * in.s * Ratio(in.j, in.nj)),
                        Single(double(in.jitterY) * in.s * Ratio(in.i, in.ni))};
@@ -131,8 +137,8 @@ constexpr PointMode kPointModes[] = {BasicJitter,
                                      ShiftGrid,
                                      ShiftSeparateColumn,
                                      ShiftSeparateRow,
-                                     Radial,
-                                     Zoom,
+                                     RadialShift<false>,
+                                     RadialShift<true>,
                                      Increasing,
                                      Burst,
                                      Accumulate};

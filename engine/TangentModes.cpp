@@ -7,83 +7,116 @@
 
 namespace {
 
+// What a mode works with, copied out of its input: the host's calls could change
+// anything they are given a reference to, so the values are not read back through it.
 struct Mover {
-  const TangentInput& in;
+  HostMeshVertexRef vertex;
+  HostRealPoint d;
+  HostRealPoint target;
+  float t;
+  bool store;
+
+  explicit Mover(const TangentInput& in)
+      : vertex(in.vertex), d(in.d), target(in.target), t(in.t), store(in.store) {}
 
   // T + t x ((X +/- d) - T), through the host's interpolation.
-  HostRealPoint Move(HostRealPoint x, double sign) const {
-    HostRealPoint sum{Single(x.h + sign * in.d.h), Single(x.v + sign * in.d.v)};
-    sRealMath->PointInterpolate(&sum, &in.target, in.t, &sum);
+  template <int kSign>
+  HostRealPoint Move(HostRealPoint x) const {
+    HostRealPoint sum{Single(x.h + kSign * double(d.h)), Single(x.v + kSign * double(d.v))};
+    sRealMath->PointInterpolate(&sum, &target, t, &sum);
     return sum;
   }
   HostRealPoint Place(HostRealPoint y) const {
-    sRealMath->PointInterpolate(&y, &in.target, in.t, &y);
+    sRealMath->PointInterpolate(&y, &target, t, &y);
     return y;
   }
   // A point that overflowed to an infinity or NaN is never written into the mesh.
   bool Storable(const HostRealPoint& p) const {
-    return in.store && std::isfinite(p.h) && std::isfinite(p.v);
+    return store && std::isfinite(p.h) && std::isfinite(p.v);
   }
 
   void MoveAnchor() const {
     HostRealPoint anchor{0, 0};
-    sMeshVertex->GetPoint(in.vertex, &anchor);
-    HostRealPoint moved = Move(anchor, +1);
-    if (Storable(moved)) sMeshVertex->SetPoint(in.vertex, &moved);
+    sMeshVertex->GetPoint(vertex, &anchor);
+    HostRealPoint moved = Move<+1>(anchor);
+    if (Storable(moved)) sMeshVertex->SetPoint(vertex, &moved);
   }
   // Returns whether the tangent was stored.
-  bool MoveTangent(int32_t segment, double sign) const {
+  template <int kSign>
+  bool MoveTangent(int32_t segment) const {
     HostRealPoint tangent{0, 0};
-    sMeshVertex->GetTangent(in.vertex, segment, &tangent);
-    HostRealPoint moved = Move(tangent, sign);
+    sMeshVertex->GetTangent(vertex, segment, &tangent);
+    HostRealPoint moved = Move<kSign>(tangent);
     if (!Storable(moved)) return false;
-    sMeshVertex->SetTangent(in.vertex, segment, &moved);
+    sMeshVertex->SetTangent(vertex, segment, &moved);
     return true;
   }
   void PlaceTangent(int32_t segment, HostRealPoint at) const {
     HostRealPoint placed = Place(at);
-    if (Storable(placed)) sMeshVertex->SetTangent(in.vertex, segment, &placed);
+    if (Storable(placed)) sMeshVertex->SetTangent(vertex, segment, &placed);
   }
   int32_t Seg(int32_t axis, int32_t sense) const {
-    return sMeshVertex->GetSegmentIndex(in.vertex, axis, sense);
+    return sMeshVertex->GetSegmentIndex(vertex, axis, sense);
   }
-  int32_t Opp(int32_t segment) const { return sMeshVertex->GetSegmentOpposite(in.vertex, segment); }
+  int32_t Opp(int32_t segment) const { return sMeshVertex->GetSegmentOpposite(vertex, segment); }
+  void Release() const { sMeshVertex->Release(vertex); }
 };
 
-// Segment modes 1 and 3 to 11: one or two tangents, the second asked for only after the
-// first was handled.
-struct SegmentStep {
-  int32_t axis, sense;  // axis -1: the opposite of the first segment
-  double sign;
-};
-struct SegmentMode {
-  SegmentStep first, second;
-  bool twoSegments;
-};
-
-// The segment mode of modes 1 and 3 to 11, or null.
-const SegmentMode* FindSegmentMode(int32_t mode) {
-  static const SegmentMode kModes[] = {
-      /* 0 */ {},
-      /* 1 */ {{1, 0, +1}, {}, false},
-      /* 2 */ {{1, 0, +1}, {}, false},
-      /* 3 */ {{0, 0, +1}, {}, false},
-      /* 4 */ {{1, 1, +1}, {}, false},
-      /* 5 */ {{0, 1, +1}, {}, false},
-      /* 6 */ {{1, 0, +1}, {0, 0, +1}, true},
-      /* 7 */ {{1, 1, +1}, {0, 1, +1}, true},
-      /* 8 */ {{1, 0, +1}, {-1, 0, -1}, true},
-      /* 9 */ {{1, 0, +1}, {0, 0, -1}, true},
-      /* 10 */ {{0, 0, +1}, {-1, 0, -1}, true},
-      /* 11 */ {{0, 1, +1}, {-1, 0, -1}, true},
-  };
-  return mode >= 1 && mode <= 11 ? &kModes[mode] : nullptr;
+// Mode 0, shift/jitter pattern: the anchor.
+HostErr ShiftAnchor(const TangentInput& in, HostRealPoint*) {
+  const Mover m(in);
+  m.MoveAnchor();
+  m.Release();
+  return kHostNoErr;
 }
 
-HostErr PatternWithCentre(const Mover& m, const TangentInput& in, HostRealPoint* runningCentre) {
+// Modes 1 to 5: the tangent of one segment; mode 2 makes the vertex smooth there once
+// the tangent is stored.
+template <int32_t kAxis, int32_t kSense, bool kSmooth>
+HostErr OneTangent(const TangentInput& in, HostRealPoint*) {
+  const Mover m(in);
+  int32_t k1 = m.Seg(kAxis, kSense);
+  bool stored = m.MoveTangent<+1>(k1);
+  if (kSmooth && stored) sMeshVertex->SetSmooth(m.vertex, k1, 1);
+  m.Release();
+  return kHostNoErr;
+}
+
+// Modes 6 to 11: two tangents, the second segment asked for only after the first
+// tangent was handled: along an axis and sense, or the opposite of the first.
+constexpr int32_t kOpposite = -1;
+template <int32_t kAxis, int32_t kSense, int32_t kAxis2, int32_t kSense2, int kSign2>
+HostErr TwoTangents(const TangentInput& in, HostRealPoint*) {
+  const Mover m(in);
+  int32_t k1 = m.Seg(kAxis, kSense);
+  m.MoveTangent<+1>(k1);
+  int32_t k2 = kAxis2 == kOpposite ? m.Opp(k1) : m.Seg(kAxis2, kSense2);
+  m.MoveTangent<kSign2>(k2);
+  m.Release();
+  return kHostNoErr;
+}
+
+// Mode 12: the anchor, then both tangents of one direction from (0, 0).
+HostErr AnchorAndTangentsFromOrigin(const TangentInput& in, HostRealPoint*) {
+  const Mover m(in);
+  m.MoveAnchor();
+  int32_t k1 = m.Seg(0, 1);
+  m.PlaceTangent(k1, HostRealPoint{0, 0});
+  int32_t k2 = m.Opp(k1);
+  m.PlaceTangent(k2, HostRealPoint{0, 0});
+  m.Release();
+  return kHostNoErr;
+}
+
+// Mode 13: the anchor, then both tangents from the centre of the new bounds.
+HostErr PatternWithCentre(const TangentInput& in, HostRealPoint* runningCentre) {
+  const Mover m(in);
   m.MoveAnchor();
   HostRealRect bounds;
-  if (HostErr err = sArt->GetArtBounds(in.art, &bounds)) return err;
+  if (HostErr err = sArt->GetArtBounds(in.art, &bounds)) {
+    m.Release();
+    return err;
+  }
   float width, height;
   HostRealPoint centre = PointStageCentre(bounds, &width, &height);
   *runningCentre = centre;
@@ -91,34 +124,38 @@ HostErr PatternWithCentre(const Mover& m, const TangentInput& in, HostRealPoint*
   m.PlaceTangent(k1, centre);
   int32_t k2 = m.Opp(k1);
   m.PlaceTangent(k2, centre);
+  m.Release();
   return kHostNoErr;
 }
 
+// Outside the list: nothing moves.
+HostErr NoTangentMove(const TangentInput& in, HostRealPoint*) {
+  Mover(in).Release();
+  return kHostNoErr;
+}
+
+// By mode number, 0 to 13.
+constexpr TangentMode kTangentModes[] = {
+    ShiftAnchor,
+    OneTangent<1, 0, false>,
+    OneTangent<1, 0, true>,
+    OneTangent<0, 0, false>,
+    OneTangent<1, 1, false>,
+    OneTangent<0, 1, false>,
+    TwoTangents<1, 0, 0, 0, +1>,
+    TwoTangents<1, 1, 0, 1, +1>,
+    TwoTangents<1, 0, kOpposite, 0, -1>,
+    TwoTangents<1, 0, 0, 0, -1>,
+    TwoTangents<0, 0, kOpposite, 0, -1>,
+    TwoTangents<0, 1, kOpposite, 0, -1>,
+    AnchorAndTangentsFromOrigin,
+    PatternWithCentre,
+};
+static_assert(sizeof kTangentModes / sizeof kTangentModes[0] == 14,
+              "one procedure for each tangent mode");
+
 }  // namespace
 
-HostErr ApplyTangentMode(const TangentInput& in, HostRealPoint* runningCentre) {
-  const Mover m{in};
-  HostErr result = kHostNoErr;
-  if (in.mode == 0) {  // Shift/jitter pattern: the anchor
-    m.MoveAnchor();
-  } else if (const SegmentMode* segments = FindSegmentMode(in.mode)) {
-    int32_t k1 = m.Seg(segments->first.axis, segments->first.sense);
-    bool stored = m.MoveTangent(k1, segments->first.sign);
-    if (in.mode == 2 && stored) sMeshVertex->SetSmooth(in.vertex, k1, 1);
-    if (segments->twoSegments) {
-      const SegmentStep& second = segments->second;
-      int32_t k2 = second.axis < 0 ? m.Opp(k1) : m.Seg(second.axis, second.sense);
-      m.MoveTangent(k2, second.sign);
-    }
-  } else if (in.mode == 12) {  // anchor, then both tangents of one direction from (0, 0)
-    m.MoveAnchor();
-    int32_t k1 = m.Seg(0, 1);
-    m.PlaceTangent(k1, HostRealPoint{0, 0});
-    int32_t k2 = m.Opp(k1);
-    m.PlaceTangent(k2, HostRealPoint{0, 0});
-  } else if (in.mode == 13) {  // anchor, then both tangents from the new centre
-    result = PatternWithCentre(m, in, runningCentre);
-  }
-  sMeshVertex->Release(in.vertex);
-  return result;
+TangentMode TangentModeOf(int32_t mode) {
+  return mode >= 0 && mode < 14 ? kTangentModes[mode] : NoTangentMove;
 }
