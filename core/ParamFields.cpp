@@ -155,15 +155,19 @@ void SetFieldValue(MeshParams* record, const ParamField& field, double value) {
 }
 
 FieldOrder FieldsInOrder(int32_t ParamField::*place) {
-  FieldOrder order{};
-  for (int32_t n = 1;; ++n) {
-    const ParamField* holder = nullptr;
-    for (const ParamField& field : kParamFields) {
-      if (field.*place == n) holder = &field;
-    }
-    if (holder == nullptr) return order;
-    order.fields[order.count++] = holder;
+  // One pass over the table: each place is held by the last field that names it, and the
+  // order ends before the first place that no field holds.
+  const ParamField* holders[kParamFieldCount] = {};
+  for (const ParamField& field : kParamFields) {
+    const int32_t n = field.*place;
+    if (n >= 1 && n <= int32_t(kParamFieldCount)) holders[n - 1] = &field;
   }
+  FieldOrder order{};
+  while (order.count < kParamFieldCount && holders[order.count] != nullptr) {
+    order.fields[order.count] = holders[order.count];
+    ++order.count;
+  }
+  return order;
 }
 
 void ResetForPreset(MeshParams* record) { ResetFields(record, false); }

@@ -233,9 +233,14 @@ int32_t FirstItemOfPage(int32_t page) {
 }
 
 void ShowPage(DlgDialogRef dialog, int32_t shown) {
+  // Each item's page is looked up once; the items are shown page by page, in their order.
+  constexpr size_t kCount = std::size(kPageChangeOrder);
+  int32_t pageOf[kCount];
+  for (size_t n = 0; n < kCount; ++n) pageOf[n] = PageOfItem(kPageChangeOrder[n]);
   for (int32_t page = 1; page <= kPageCount; ++page) {
-    for (int32_t id : kPageChangeOrder) {
-      if (PageOfItem(id) == page) sItem->Show(sDialog->GetItem(dialog, id), page == shown);
+    for (size_t n = 0; n < kCount; ++n) {
+      if (pageOf[n] == page)
+        sItem->Show(sDialog->GetItem(dialog, kPageChangeOrder[n]), page == shown);
     }
   }
 }

@@ -34,8 +34,7 @@ double Diagonals(const ColorModeInput& in, float) {
 // The vertex's distance from the running centre over the object centre's distance from
 // the document origin (0.01 when that is 0).
 double Inner(const ColorModeInput& in, float) {
-  double cx = in.centre.h, cy = in.centre.v;
-  float w = sRealMath->RealSqrt(Single(cy * cy + cx * cx));
+  float w = sRealMath->RealSqrt(in.centreSquared);
   if (w == 0) w = kHundredth;
   double dx = double(in.anchor.h) - in.runningCentre.h;
   double dy = double(in.anchor.v) - in.runningCentre.v;

@@ -56,6 +56,7 @@ struct ColorModeInput {
   HostRealPoint anchor;
   float left, bottom;           // the object's bounds at its start
   HostRealPoint centre;         // the object centre, fixed for the object
+  float centreSquared;          // its squared distance from the document origin
   HostRealPoint runningCentre;  // the centre of the bounds as last read
   HostMeshVertexRef vertex;     // for the boundary query
   float ci, cj;                 // colour i- and j-products

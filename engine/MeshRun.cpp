@@ -125,6 +125,8 @@ HostErr VisitObject(Run& run, HostArtRef art) {
   colorIn.left = startBounds.left;
   colorIn.bottom = startBounds.bottom;
   colorIn.centre = ObjectCentre(startBounds);
+  const double cx = colorIn.centre.h, cy = colorIn.centre.v;
+  colorIn.centreSquared = Single(cy * cy + cx * cx);
   colorIn.runningCentre = colorIn.centre;
 
   DisplacementInput& pointIn = obj.pointIn;

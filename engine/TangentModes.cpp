@@ -1,6 +1,7 @@
 // The 14 tangent modes: which of a vertex's points take the displacement, each scaled
 // about the target and stored while both position gates are open.
-#include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "EngineStages.h"
 #include "SuiteTable.h"
@@ -30,9 +31,14 @@ struct Mover {
     sRealMath->PointInterpolate(&y, &target, t, &y);
     return y;
   }
-  // A point that overflowed to an infinity or NaN is never written into the mesh.
+  // A point that overflowed to an infinity or NaN is never written into the mesh. Both
+  // coordinates at once: a magnitude plus the lowest exponent bit carries into the sign
+  // bit only when the exponent is all ones.
   bool Storable(const HostRealPoint& p) const {
-    return store && std::isfinite(p.h) && std::isfinite(p.v);
+    static_assert(sizeof(HostRealPoint) == sizeof(uint64_t), "two 32-bit coordinates");
+    uint64_t bits;
+    std::memcpy(&bits, &p, sizeof bits);
+    return store && (((bits & 0x7fffffff7fffffff) + 0x0080000000800000) & 0x8000000080000000) == 0;
   }
 
   void MoveAnchor() const {
