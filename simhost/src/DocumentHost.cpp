@@ -157,18 +157,23 @@ void DocumentHost::ChangeColorInNewChunk(const VertexRef& at, MeshVertex& vertex
   ChangeColor(at, vertex, color);
 }
 
-void DocumentHost::ChangeAnchor(const VertexRef& at, MeshVertex& vertex, HostRealPoint point) {
-  Journal(Change::Kind::kAnchor, at).point = vertex.anchor;
-  vertex.anchor = point;
+void DocumentHost::ChangeAnchorInNewChunk(const VertexRef& at, MeshVertex& vertex,
+                                          HostRealPoint point) {
+  AddJournalChunk();
+  ChangeAnchor(at, vertex, point);
+}
+
+void DocumentHost::ChangeTangentInNewChunk(const VertexRef& at, MeshVertex& vertex, int32_t slot,
+                                           HostRealPoint point) {
+  AddJournalChunk();
+  ChangeTangent(at, vertex, slot, point);
+}
+
+void DocumentHost::MoveAnchorInIndex(const VertexRef& at, HostRealPoint point) {
   if (MeshBoundsIndex* index = CheckedIndex(at.art)) index->MoveAnchor(at.i, at.j, point);
 }
 
-void DocumentHost::ChangeTangent(const VertexRef& at, MeshVertex& vertex, int32_t slot,
-                                 HostRealPoint point) {
-  Change& change = Journal(Change::Kind::kTangent, at);
-  change.slot = uint8_t(slot);
-  change.point = vertex.tangent[size_t(slot)];
-  vertex.tangent[size_t(slot)] = point;
+void DocumentHost::MoveTangentInIndex(const VertexRef& at, int32_t slot, HostRealPoint point) {
   if (MeshBoundsIndex* index = CheckedIndex(at.art)) index->MoveTangent(at.i, at.j, slot, point);
 }
 

@@ -134,11 +134,14 @@ TEST_F(DocumentSuitesTest, UndoTakesBackOnlyTheCurrentCommandBitForBit) {
 
 // A journal longer than the pieces it is kept in (a few thousand changes each) is taken
 // back whole, its last piece partly used, and again when the next command reuses them.
+// Each command starts with one more change of the opacity, so that a change of each kind
+// opens a piece.
 TEST_F(DocumentSuitesTest, UndoTakesBackAJournalOfManyThousandChanges) {
   MeshSpec(60, 40).Over({0, 400, 600, 0}).Add(doc);
   const simhost::Document before = doc;
-  for (int command = 0; command < 2; ++command) {
+  for (int command = 0; command < 3; ++command) {
     host.document.BeginFilterCommand();
+    for (int n = 0; n < command; ++n) host.document.ChangeOpacity(0, 0.5f);
     for (int32_t i = 0; i <= 60; ++i) {
       for (int32_t j = 0; j <= 40; ++j) {
         const simhost::VertexHandle at{0, i, j};
@@ -148,10 +151,11 @@ TEST_F(DocumentSuitesTest, UndoTakesBackAJournalOfManyThousandChanges) {
         host.document.ChangeTangent(at, (i + j) % 4, {float(j), float(i) - shift});
       }
     }
-    EXPECT_EQ(host.document.JournalSize(), 3u * 61u * 41u);
+    EXPECT_EQ(host.document.JournalSize(), 3u * 61u * 41u + unsigned(command));
     host.document.UndoChanges();
     EXPECT_TRUE(quibtest::SameVertices(doc.art[0].mesh.vertices, before.art[0].mesh.vertices))
         << "command " << command;
+    EXPECT_EQ(doc.art[0].opacity, before.art[0].opacity);
     EXPECT_EQ(host.document.JournalSize(), 0u);
   }
 }

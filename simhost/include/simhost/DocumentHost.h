@@ -186,8 +186,24 @@ class DocumentHost {
     Journal(Change::Kind::kColor, at).color = vertex.color;
     vertex.color = color;
   }
-  void ChangeAnchor(const VertexRef& at, MeshVertex& vertex, HostRealPoint point);
-  void ChangeTangent(const VertexRef& at, MeshVertex& vertex, int32_t slot, HostRealPoint point);
+  void ChangeAnchor(const VertexRef& at, MeshVertex& vertex, HostRealPoint point) {
+    if (__builtin_expect(journalNext_ == journalChunkEnd_, false)) {
+      return ChangeAnchorInNewChunk(at, vertex, point);
+    }
+    Journal(Change::Kind::kAnchor, at).point = vertex.anchor;
+    vertex.anchor = point;
+    MoveAnchorInIndex(at, point);
+  }
+  void ChangeTangent(const VertexRef& at, MeshVertex& vertex, int32_t slot, HostRealPoint point) {
+    if (__builtin_expect(journalNext_ == journalChunkEnd_, false)) {
+      return ChangeTangentInNewChunk(at, vertex, slot, point);
+    }
+    Change& change = Journal(Change::Kind::kTangent, at);
+    change.slot = uint8_t(slot);
+    change.point = vertex.tangent[size_t(slot)];
+    vertex.tangent[size_t(slot)] = point;
+    MoveTangentInIndex(at, slot, point);
+  }
   void ChangeSmooth(const VertexRef& at, MeshVertex& vertex, int32_t slot, bool smooth);
   void ChangeOpacity(size_t art, HostReal opacity);
   void ChangeBlendMode(size_t art, int32_t mode);
@@ -238,6 +254,13 @@ class DocumentHost {
   void AddJournalChunk();
   [[gnu::cold]] void ChangeColorInNewChunk(const VertexRef& at, MeshVertex& vertex,
                                            const HostColor& color);
+  [[gnu::cold]] void ChangeAnchorInNewChunk(const VertexRef& at, MeshVertex& vertex,
+                                            HostRealPoint point);
+  [[gnu::cold]] void ChangeTangentInNewChunk(const VertexRef& at, MeshVertex& vertex, int32_t slot,
+                                             HostRealPoint point);
+  // The bounds index learns of a moved point: out of line, where the index is known.
+  void MoveAnchorInIndex(const VertexRef& at, HostRealPoint point);
+  void MoveTangentInIndex(const VertexRef& at, int32_t slot, HostRealPoint point);
   // The art an undo works on, looked up again only when a change names another art or
   // replaces its vertices.
   struct UndoTarget {
