@@ -58,15 +58,19 @@ struct Object {
   TangentInput tangentIn;  // target: T, kept from one vertex to the next
 };
 
-HostErr VisitVertex(Run& run, Object& obj, int32_t i, int32_t j, bool outerColor,
+// The record's switches that every visit looks at.
+struct VisitSwitches {
+  bool colorCoin, positionCoin;  // the inner random gates
+  bool swap;                     // swapNode: (i, j) names vertex (j, i)
+};
+
+HostErr VisitVertex(Run& run, Object& obj, VisitSwitches sw, int32_t i, int32_t j, bool outerColor,
                     bool outerPosition, float ci, float cj, float gi, float gj) {
-  const MeshParams& r = run.record;
-  const bool colorGate = r.randomApplyColor2 ? CoinFlip() : true;
-  const bool positionGate = r.randomApplyJitter2 ? CoinFlip() : true;
+  const bool colorGate = sw.colorCoin ? CoinFlip() : true;
+  const bool positionGate = sw.positionCoin ? CoinFlip() : true;
 
   HostMeshVertexRef vertex = nullptr;
-  if (r.swapNode ? sMesh->GetVertex(obj.art, j, i, &vertex)
-                 : sMesh->GetVertex(obj.art, i, j, &vertex))
+  if (sw.swap ? sMesh->GetVertex(obj.art, j, i, &vertex) : sMesh->GetVertex(obj.art, i, j, &vertex))
     return kHostNoErr;  // no such vertex: nothing to edit
   if (!vertex) return kHostNoErr;
 
@@ -142,6 +146,9 @@ HostErr VisitObject(Run& run, HostArtRef art) {
   obj.tangentMode = TangentModeOf(PickMode(r.randomJitterCombos != 0, r.tangentMode, 14));
   tangentIn.t = run.values.t;
 
+  const VisitSwitches sw{r.randomApplyColor2 != 0, r.randomApplyJitter2 != 0, r.swapNode != 0};
+  const int32_t onlyJ = r.isolateNodeJ;
+  const float fj = run.values.fj, gjFactor = run.values.gj;
   float ci = 1, gi = 1;
   for (int32_t i = 0; i <= ni; ++i) {
     if (r.isolateNodeI == -1 || r.isolateNodeI == i) {
@@ -149,12 +156,13 @@ HostErr VisitObject(Run& run, HostArtRef art) {
       const bool outerPosition = r.randomApplyJitter1 ? CoinFlip() : true;
       float cj = 1, gj = 1;
       for (int32_t j = 0; j <= nj; ++j) {
-        if (r.isolateNodeJ == -1 || r.isolateNodeJ == j) {
-          if (HostErr err = VisitVertex(run, obj, i, j, outerColor, outerPosition, ci, cj, gi, gj))
+        if (onlyJ == -1 || onlyJ == j) {
+          if (HostErr err =
+                  VisitVertex(run, obj, sw, i, j, outerColor, outerPosition, ci, cj, gi, gj))
             return err;
         }
-        cj = Single(double(run.values.fj) * cj);
-        gj = Single(double(gj) * run.values.gj);
+        cj = Single(double(fj) * cj);
+        gj = Single(double(gj) * gjFactor);
       }
     }
     ci = Single(double(run.values.fi) * ci);

@@ -8,27 +8,18 @@
 
 namespace {
 
-// What a mode works with, copied out of its input: the host's calls could change
-// anything they are given a reference to, so the values are not read back through it.
 struct Mover {
-  HostMeshVertexRef vertex;
-  HostRealPoint d;
-  HostRealPoint target;
-  float t;
-  bool store;
-
-  explicit Mover(const TangentInput& in)
-      : vertex(in.vertex), d(in.d), target(in.target), t(in.t), store(in.store) {}
+  const TangentInput& in;
 
   // T + t x ((X +/- d) - T), through the host's interpolation.
   template <int kSign>
   HostRealPoint Move(HostRealPoint x) const {
-    HostRealPoint sum{Single(x.h + kSign * double(d.h)), Single(x.v + kSign * double(d.v))};
-    sRealMath->PointInterpolate(&sum, &target, t, &sum);
+    HostRealPoint sum{Single(x.h + kSign * double(in.d.h)), Single(x.v + kSign * double(in.d.v))};
+    sRealMath->PointInterpolate(&sum, &in.target, in.t, &sum);
     return sum;
   }
   HostRealPoint Place(HostRealPoint y) const {
-    sRealMath->PointInterpolate(&y, &target, t, &y);
+    sRealMath->PointInterpolate(&y, &in.target, in.t, &y);
     return y;
   }
   // A point that overflowed to an infinity or NaN is never written into the mesh. Both
@@ -38,39 +29,40 @@ struct Mover {
     static_assert(sizeof(HostRealPoint) == sizeof(uint64_t), "two 32-bit coordinates");
     uint64_t bits;
     std::memcpy(&bits, &p, sizeof bits);
-    return store && (((bits & 0x7fffffff7fffffff) + 0x0080000000800000) & 0x8000000080000000) == 0;
+    return in.store &&
+           (((bits & 0x7fffffff7fffffff) + 0x0080000000800000) & 0x8000000080000000) == 0;
   }
 
   void MoveAnchor() const {
     HostRealPoint anchor{0, 0};
-    sMeshVertex->GetPoint(vertex, &anchor);
+    sMeshVertex->GetPoint(in.vertex, &anchor);
     HostRealPoint moved = Move<+1>(anchor);
-    if (Storable(moved)) sMeshVertex->SetPoint(vertex, &moved);
+    if (Storable(moved)) sMeshVertex->SetPoint(in.vertex, &moved);
   }
   // Returns whether the tangent was stored.
   template <int kSign>
   bool MoveTangent(int32_t segment) const {
     HostRealPoint tangent{0, 0};
-    sMeshVertex->GetTangent(vertex, segment, &tangent);
+    sMeshVertex->GetTangent(in.vertex, segment, &tangent);
     HostRealPoint moved = Move<kSign>(tangent);
     if (!Storable(moved)) return false;
-    sMeshVertex->SetTangent(vertex, segment, &moved);
+    sMeshVertex->SetTangent(in.vertex, segment, &moved);
     return true;
   }
   void PlaceTangent(int32_t segment, HostRealPoint at) const {
     HostRealPoint placed = Place(at);
-    if (Storable(placed)) sMeshVertex->SetTangent(vertex, segment, &placed);
+    if (Storable(placed)) sMeshVertex->SetTangent(in.vertex, segment, &placed);
   }
   int32_t Seg(int32_t axis, int32_t sense) const {
-    return sMeshVertex->GetSegmentIndex(vertex, axis, sense);
+    return sMeshVertex->GetSegmentIndex(in.vertex, axis, sense);
   }
-  int32_t Opp(int32_t segment) const { return sMeshVertex->GetSegmentOpposite(vertex, segment); }
-  void Release() const { sMeshVertex->Release(vertex); }
+  int32_t Opp(int32_t segment) const { return sMeshVertex->GetSegmentOpposite(in.vertex, segment); }
+  void Release() const { sMeshVertex->Release(in.vertex); }
 };
 
 // Mode 0, shift/jitter pattern: the anchor.
 HostErr ShiftAnchor(const TangentInput& in, HostRealPoint*) {
-  const Mover m(in);
+  const Mover m{in};
   m.MoveAnchor();
   m.Release();
   return kHostNoErr;
@@ -80,10 +72,10 @@ HostErr ShiftAnchor(const TangentInput& in, HostRealPoint*) {
 // the tangent is stored.
 template <int32_t kAxis, int32_t kSense, bool kSmooth>
 HostErr OneTangent(const TangentInput& in, HostRealPoint*) {
-  const Mover m(in);
+  const Mover m{in};
   int32_t k1 = m.Seg(kAxis, kSense);
   bool stored = m.MoveTangent<+1>(k1);
-  if (kSmooth && stored) sMeshVertex->SetSmooth(m.vertex, k1, 1);
+  if (kSmooth && stored) sMeshVertex->SetSmooth(in.vertex, k1, 1);
   m.Release();
   return kHostNoErr;
 }
@@ -93,7 +85,7 @@ HostErr OneTangent(const TangentInput& in, HostRealPoint*) {
 constexpr int32_t kOpposite = -1;
 template <int32_t kAxis, int32_t kSense, int32_t kAxis2, int32_t kSense2, int kSign2>
 HostErr TwoTangents(const TangentInput& in, HostRealPoint*) {
-  const Mover m(in);
+  const Mover m{in};
   int32_t k1 = m.Seg(kAxis, kSense);
   m.MoveTangent<+1>(k1);
   int32_t k2 = kAxis2 == kOpposite ? m.Opp(k1) : m.Seg(kAxis2, kSense2);
@@ -104,7 +96,7 @@ HostErr TwoTangents(const TangentInput& in, HostRealPoint*) {
 
 // Mode 12: the anchor, then both tangents of one direction from (0, 0).
 HostErr AnchorAndTangentsFromOrigin(const TangentInput& in, HostRealPoint*) {
-  const Mover m(in);
+  const Mover m{in};
   m.MoveAnchor();
   int32_t k1 = m.Seg(0, 1);
   m.PlaceTangent(k1, HostRealPoint{0, 0});
@@ -116,7 +108,7 @@ HostErr AnchorAndTangentsFromOrigin(const TangentInput& in, HostRealPoint*) {
 
 // Mode 13: the anchor, then both tangents from the centre of the new bounds.
 HostErr PatternWithCentre(const TangentInput& in, HostRealPoint* runningCentre) {
-  const Mover m(in);
+  const Mover m{in};
   m.MoveAnchor();
   HostRealRect bounds;
   if (HostErr err = sArt->GetArtBounds(in.art, &bounds)) {
@@ -136,7 +128,7 @@ HostErr PatternWithCentre(const TangentInput& in, HostRealPoint* runningCentre) 
 
 // Outside the list: nothing moves.
 HostErr NoTangentMove(const TangentInput& in, HostRealPoint*) {
-  Mover(in).Release();
+  Mover{in}.Release();
   return kHostNoErr;
 }
 
