@@ -52,7 +52,7 @@ HostErr HOSTAPI GetArtBounds(HostArtRef art, HostRealRect* bounds) {
   if (!bounds) return NullArgument("GetArtBounds");
   DocumentHost& document = HostOfCall().document;
   size_t index = 0;
-  if (!document.FindArt(art, "GetArtBounds", &index)) return kHostBadParameterErr;
+  if (!document.KnownArt(art, &index)) return document.RefuseArt(art, "GetArtBounds");
   *bounds = document.Bounds(index);
   return kHostNoErr;
 }

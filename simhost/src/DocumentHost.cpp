@@ -51,21 +51,22 @@ HostArtRef DocumentHost::ArtRef(size_t index) {
   return reinterpret_cast<HostArtRef>(uintptr_t(index) + 1);
 }
 
-void DocumentHost::RefuseArt(HostArtRef ref, const char* operation) {
+HostErr DocumentHost::RefuseArt(HostArtRef ref, const char* operation) {
   Host().suites.RecordBreach(
       "unknown art reference",
       std::string(operation) + " with " + std::to_string(reinterpret_cast<uintptr_t>(ref)));
+  return kHostBadParameterErr;
 }
 
 HostErr DocumentHost::RefuseVertex(HostMeshVertexRef ref, const char* operation) {
   uintptr_t n = reinterpret_cast<uintptr_t>(ref);
-  if (n == 0 || n > refBase_ + vertexRefs_.size()) {
+  if (n == 0 || n >= refFirst_ + refCount_) {
     Host().suites.RecordBreach("unknown vertex reference",
                                std::string(operation) + " with " + std::to_string(n));
-  } else if (n <= refBase_) {
+  } else if (n < refFirst_) {
     Host().suites.RecordBreach("vertex reference used after release",
                                std::string(operation) + " with reference " + std::to_string(n));
-  } else if (const VertexRef& at = vertexRefs_[n - refBase_ - 1]; at.art == VertexRef::kReleased) {
+  } else if (const VertexRef& at = vertexRefs_[n - refFirst_]; at.art == VertexRef::kReleased) {
     Host().suites.RecordBreach("vertex reference used after release",
                                std::string(operation) + " on vertex (" + std::to_string(at.i) +
                                    ", " + std::to_string(at.j) + ")");
@@ -77,10 +78,17 @@ HostErr DocumentHost::RefuseVertex(HostMeshVertexRef ref, const char* operation)
 
 size_t DocumentHost::LiveVertexReferences() const { return liveRefs_; }
 
+HostErr DocumentHost::NewVertexRefAfterGrowing(size_t art, int32_t i, int32_t j,
+                                               HostMeshVertexRef* out) {
+  vertexRefs_.resize(std::max<size_t>(16, 2 * vertexRefs_.size()));
+  return NewVertexRef(art, i, j, out);
+}
+
 void DocumentHost::CheckAfterMessage() {
   size_t live = LiveVertexReferences();
   if (live > 0) {
-    for (const VertexRef& at : vertexRefs_) {
+    for (size_t n = 0; n < refCount_; ++n) {
+      const VertexRef& at = vertexRefs_[n];
       if (at.art == VertexRef::kReleased) continue;
       Host().suites.RecordBreach("vertex reference never released",
                                  std::to_string(live) + " left, the first at (" +
@@ -88,8 +96,8 @@ void DocumentHost::CheckAfterMessage() {
       break;
     }
   }
-  vertexRefs_.clear();
-  refBase_ = 0;
+  refFirst_ = 1;
+  refCount_ = 0;
   liveRefs_ = 0;
   UncheckIndexes();
 }

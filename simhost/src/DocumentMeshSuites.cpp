@@ -60,12 +60,11 @@ HostErr HOSTAPI GetVertex(HostArtRef mesh, int32_t i, int32_t j, HostMeshVertexR
   *vertex = nullptr;
   DocumentHost& document = HostOfCall().document;
   size_t index = 0;
-  const ArtObject* art = document.FindArt(mesh, "GetVertex", &index);
-  if (!art) return kHostBadParameterErr;
+  const ArtObject* art = document.KnownArt(mesh, &index);
+  if (!art) return document.RefuseArt(mesh, "GetVertex");
   if (art->type != kHostArtTypeMesh) return kHostNotMeshErr;
   if (i < 0 || i > art->mesh.ni || j < 0 || j > art->mesh.nj) return kHostBadParameterErr;
-  *vertex = document.NewVertexRef(index, i, j);
-  return kHostNoErr;
+  return document.NewVertexRef(index, i, j, vertex);
 }
 
 HostErr HOSTAPI Release(HostMeshVertexRef vertex) {

@@ -413,6 +413,55 @@ TEST_F(DocumentSuitesTest, VertexReferencesAreCheckedOnEveryUse) {
   host.suites.ClearBreaches();
 }
 
+// References live at once (more than the host first makes room for) each keep their own
+// vertex; once all are released their numbers are refused as released, and a number not
+// yet handed out as unknown, while new references go on counting.
+TEST_F(DocumentSuitesTest, ManyLiveReferencesKeepTheirVerticesAndTheirNumbers) {
+  MeshSpec(6, 5).Add(doc);
+  auto mesh = Hold<HostMeshSuite>(kHostMeshSuiteName, kHostMeshSuiteVersion);
+  auto vertex = Hold<HostMeshVertexSuite>(kHostMeshVertexSuiteName, kHostMeshVertexSuiteVersion);
+  const HostArtRef art = simhost::DocumentHost::ArtRef(0);
+  std::vector<HostMeshVertexRef> refs;
+  for (int32_t i = 0; i <= 6; ++i) {
+    for (int32_t j = 0; j <= 5; ++j) {
+      refs.push_back(nullptr);
+      ASSERT_EQ(mesh->GetVertex(art, i, j, &refs.back()), kHostNoErr);
+    }
+  }
+  EXPECT_EQ(host.document.LiveVertexReferences(), refs.size());
+  for (size_t n = 0; n < refs.size(); ++n) {
+    HostRealPoint p{};
+    ASSERT_EQ(vertex->GetPoint(refs[n], &p), kHostNoErr);
+    const HostRealPoint& anchor = doc.art[0].mesh.vertices[n].anchor;
+    EXPECT_TRUE(p.h == anchor.h && p.v == anchor.v) << n;
+  }
+  ASSERT_EQ(vertex->Release(refs[40]), kHostNoErr);
+  for (size_t n = 0; n < refs.size(); ++n) {
+    if (n != 40) {
+      ASSERT_EQ(vertex->Release(refs[n]), kHostNoErr);
+    }
+  }
+  HostMeshVertexRef next = nullptr;
+  ASSERT_EQ(mesh->GetVertex(art, 6, 5, &next), kHostNoErr);
+  const uintptr_t last = reinterpret_cast<uintptr_t>(refs.back());
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(next), last + 1);
+  HostRealPoint p{};
+  EXPECT_EQ(vertex->GetPoint(refs[3], &p), kHostBadParameterErr);
+  EXPECT_EQ(vertex->GetPoint(reinterpret_cast<HostMeshVertexRef>(last + 2), &p),
+            kHostBadParameterErr);
+  EXPECT_EQ(vertex->GetPoint(next, &p), kHostNoErr);
+  EXPECT_EQ(p.h, doc.art[0].mesh.At(6, 5).anchor.h);
+  EXPECT_EQ(vertex->Release(next), kHostNoErr);
+  EXPECT_EQ(vertex->Release(next), kHostBadParameterErr);
+  EXPECT_EQ(Breaches(), "vertex reference used after release: GetPoint with reference " +
+                            std::to_string(reinterpret_cast<uintptr_t>(refs[3])) +
+                            "\nunknown vertex reference: GetPoint with " +
+                            std::to_string(last + 2) +
+                            "\nvertex reference used after release: Release with reference " +
+                            std::to_string(last + 1) + "\n");
+  EXPECT_EQ(host.document.LiveVertexReferences(), 0u);
+}
+
 // A reference finds its own vertex in a mesh that is neither the first art nor square,
 // reads and writes only that vertex, and is refused once released or once its art is
 // gone or is no longer a mesh.

@@ -122,27 +122,40 @@ class DocumentHost {
   static HostArtRef ArtRef(size_t index);
   // The art behind a reference, or null after recording a breach naming `operation`.
   ArtObject* FindArt(HostArtRef ref, const char* operation, size_t* index = nullptr) {
+    if (ArtObject* art = KnownArt(ref, index)) return art;
+    (void)RefuseArt(ref, operation);
+    return nullptr;
+  }
+  // The art behind a reference, or null; the caller then answers RefuseArt.
+  ArtObject* KnownArt(HostArtRef ref, size_t* index = nullptr) {
     uintptr_t n = reinterpret_cast<uintptr_t>(ref) - 1;  // 0 wraps round
     if (__builtin_expect(HasArt(n), true)) {
       if (index) *index = n;
       return &doc.art[n];
     }
-    RefuseArt(ref, operation);
     return nullptr;
   }
-  // A new reference to vertex (i, j) of `art`, a mesh that has it.
-  HostMeshVertexRef NewVertexRef(size_t art, int32_t i, int32_t j) {
+  // Records the breach of using `ref`, which names no art, in `operation`, and answers
+  // the operation's error.
+  [[gnu::cold]] HostErr RefuseArt(HostArtRef ref, const char* operation);
+  // Hands out a new reference to vertex (i, j) of `art`, a mesh that has it, into `out`.
+  HostErr NewVertexRef(size_t art, int32_t i, int32_t j, HostMeshVertexRef* out) {
+    // No room left: out of line, so that the usual call keeps nothing for a call.
+    if (__builtin_expect(refCount_ == vertexRefs_.size(), false)) {
+      return NewVertexRefAfterGrowing(art, i, j, out);
+    }
     const uint32_t vertex = uint32_t(size_t(i) * size_t(doc.art[art].mesh.nj + 1) + size_t(j));
-    vertexRefs_.push_back(VertexRef{uint32_t(art), vertex, i, j});
+    vertexRefs_[refCount_] = VertexRef{uint32_t(art), vertex, i, j};
     ++liveRefs_;
-    return reinterpret_cast<HostMeshVertexRef>(refBase_ + vertexRefs_.size());
+    *out = reinterpret_cast<HostMeshVertexRef>(refFirst_ + refCount_++);
+    return kHostNoErr;
   }
   // Finds the vertex behind a live reference (into `vertex`, and the reference into
   // `found`), or answers false; the caller then answers RefuseVertex. A released
   // reference names no art, so one compare finds it.
   bool LookUpVertex(HostMeshVertexRef ref, MeshVertex** vertex, VertexRef** found = nullptr) {
-    uintptr_t n = reinterpret_cast<uintptr_t>(ref) - refBase_ - 1;
-    if (__builtin_expect(n < vertexRefs_.size(), true)) {
+    uintptr_t n = reinterpret_cast<uintptr_t>(ref) - refFirst_;
+    if (__builtin_expect(n < refCount_, true)) {
       VertexRef& at = vertexRefs_[n];
       if (HasArt(at.art)) {
         ArtObject& object = doc.art[at.art];
@@ -164,8 +177,8 @@ class DocumentHost {
   void ReleaseVertex(VertexRef* ref) {
     ref->art = VertexRef::kReleased;
     if (--liveRefs_ == 0) {
-      refBase_ += vertexRefs_.size();
-      vertexRefs_.clear();
+      refFirst_ += refCount_;
+      refCount_ = 0;
     }
   }
 
@@ -280,8 +293,6 @@ class DocumentHost {
                size_t(reinterpret_cast<const char*>(doc.art.data() + doc.art.size()) -
                       reinterpret_cast<const char*>(doc.art.data()));
   }
-  // Record the breach of using `ref`.
-  void RefuseArt(HostArtRef ref, const char* operation);
   MeshBoundsIndex* IndexFor(size_t art);  // null for art that is not a mesh
   HostRealRect FindBounds(size_t art);    // Bounds when they are not known at once
   // The index of a mesh while it is known to describe the mesh, for changes to keep it
@@ -298,9 +309,15 @@ class DocumentHost {
   Change* journalNext_ = nullptr;
   Change* journalChunkEnd_ = nullptr;
   std::vector<GeometrySnapshot> snapshots_;
-  std::vector<VertexRef> vertexRefs_;  // reference n is vertexRefs_[n - refBase_ - 1]
-  uintptr_t refBase_ = 0;              // references up to this number were all released
+  // Reference n is vertexRefs_[n - refFirst_] for n - refFirst_ below refCount_; the
+  // references below refFirst_ were all released. The vector is only where they are
+  // kept: it grows when they fill it, and keeps its length.
+  std::vector<VertexRef> vertexRefs_;
+  uintptr_t refFirst_ = 1;
+  size_t refCount_ = 0;
   size_t liveRefs_ = 0;
+  [[gnu::cold]] HostErr NewVertexRefAfterGrowing(size_t art, int32_t i, int32_t j,
+                                                 HostMeshVertexRef* out);
   // By art index, built at the first bounds query; a stale index is rebuilt in its own
   // memory.
   std::vector<BoundsSlot> indexes_;
