@@ -1,5 +1,7 @@
 // The Real Math and Random suites of the simulated host. Arithmetic is done in double
-// precision and each result rounded once to the host's 32-bit reals.
+// precision and each result rounded once to the host's 32-bit reals. Built without errno
+// for the maths functions (CMakeLists.txt): a square root is then the instruction alone,
+// its result the same.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -59,10 +61,16 @@ void HOSTAPI PointInterpolate(const HostRealPoint* a, const HostRealPoint* b, Ho
 // a midpoint between two floats both round to the same float. Near a midpoint, and
 // for results that are tiny (below the floats' normal range), too large, infinite or
 // undefined, hypot decides.
-[[gnu::cold]] HostReal Hypot(double dx, double dy) { return HostReal(std::hypot(dx, dy)); }
+[[gnu::cold, gnu::noinline]] HostReal Hypot(double dx, double dy) {
+  return HostReal(std::hypot(dx, dy));
+}
 
-HostReal Distance(double dx, double dy) {
-  const double root = std::sqrt(dx * dx + dy * dy);
+// Both coordinates at once: the differences and their squares in two lanes.
+using Lanes = double __attribute__((vector_size(16)));
+
+HostReal Distance(Lanes d) {
+  const Lanes squares = d * d;
+  const double root = std::sqrt(squares[0] + squares[1]);
   if (root >= double(std::numeric_limits<float>::min()) &&
       root <= double(std::numeric_limits<float>::max())) {
     uint64_t bits;
@@ -72,13 +80,21 @@ HostReal Distance(double dx, double dy) {
     // Further than 64 from the midpoint: (dropped - kHalf + 64) wraps round below it.
     if (((bits & kDropped) - (kHalf - 64)) > 128) return HostReal(root);
   }
-  return Hypot(dx, dy);
+  return Hypot(d[0], d[1]);
+}
+
+// A point's coordinates in two lanes of doubles (from four lanes of floats, which the
+// compiler widens two at a time).
+Lanes Widened(const HostRealPoint& p) {
+  using FloatLanes = float __attribute__((vector_size(16)));
+  const FloatLanes lanes = {p.h, p.v, 0, 0};
+  return Lanes{lanes[0], lanes[1]};
 }
 
 HostReal HOSTAPI PointDistance(const HostRealPoint* a, const HostRealPoint* b) {
   SIM_NOTE_HOT(kMath, "PointDistance", PointDistance, a, b);
   if (!a || !b) return NoDistance();
-  return Distance(double(a->h) - double(b->h), double(a->v) - double(b->v));
+  return Distance(Widened(*a) - Widened(*b));
 }
 
 // m followed by n: a point goes through m first, then through n.
