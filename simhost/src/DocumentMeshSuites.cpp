@@ -4,7 +4,8 @@
 // segment is its index with the sense bit flipped. A boundary vertex keeps all four
 // slots: a slot with no neighbour holds a point that is read and written like any other
 // tangent but belongs to no edge, so it never moves the mesh's bounds.
-#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "DocumentSuites.h"
@@ -16,7 +17,17 @@ namespace {
 constexpr const char* kMesh = kHostMeshSuiteName;
 constexpr const char* kVertex = kHostMeshVertexSuiteName;
 
-bool Finite(const HostRealPoint& p) { return std::isfinite(p.h) && std::isfinite(p.v); }
+// Both coordinates at once: a coordinate's magnitude plus the lowest exponent bit carries
+// into its sign bit only when its exponent is all ones (an infinity or a NaN), and the
+// first coordinate's sum never carries into the second's.
+bool Finite(const HostRealPoint& p) {
+  static_assert(sizeof p == sizeof(uint64_t));
+  uint64_t bits;
+  std::memcpy(&bits, &p, sizeof bits);
+  constexpr uint64_t kMagnitudes = 0x7fffffff7fffffffu, kExponentLows = 0x0080000000800000u;
+  constexpr uint64_t kSigns = 0x8000000080000000u;
+  return (((bits & kMagnitudes) + kExponentLows) & kSigns) == 0;
+}
 
 bool ValidSlot(int32_t segment) { return segment >= kSegIMinus && segment <= kSegJPlus; }
 

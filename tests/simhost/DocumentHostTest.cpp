@@ -535,6 +535,56 @@ TEST_F(DocumentSuitesTest, AVertexReferenceReachesItsOwnVertexWhileItsArtIsThere
   host.suites.ClearBreaches();
 }
 
+// A point stored as an anchor or a tangent must be finite in both coordinates: anything
+// else is refused as a breach and changes nothing; every finite value is stored, the
+// largest, the smallest and the zeros of either sign included.
+TEST_F(DocumentSuitesTest, PointStoresRefuseWhatIsNotFinite) {
+  MeshSpec(1, 1).Add(doc);
+  auto mesh = Hold<HostMeshSuite>(kHostMeshSuiteName, kHostMeshSuiteVersion);
+  auto vertex = Hold<HostMeshVertexSuite>(kHostMeshVertexSuiteName, kHostMeshVertexSuiteVersion);
+  HostMeshVertexRef v = nullptr;
+  ASSERT_EQ(mesh->GetVertex(simhost::DocumentHost::ArtRef(0), 1, 0, &v), kHostNoErr);
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr float kMax = std::numeric_limits<float>::max();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float notFinite[] = {kInf, -kInf, nan, -nan};
+  const float finite[] = {0.0f,
+                          -0.0f,
+                          kMax,
+                          -kMax,
+                          std::numeric_limits<float>::min(),
+                          std::numeric_limits<float>::denorm_min(),
+                          -1.5f};
+  using Store = std::function<HostErr(const HostRealPoint&)>;
+  const std::pair<const char*, Store> stores[] = {
+      {"SetPoint", [&](const HostRealPoint& p) { return vertex->SetPoint(v, &p); }},
+      {"SetTangent",
+       [&](const HostRealPoint& p) { return vertex->SetTangent(v, simhost::kSegJPlus, &p); }},
+  };
+  for (const auto& [name, store] : stores) {
+    for (float bad : notFinite) {
+      for (const HostRealPoint p : {HostRealPoint{bad, 1}, HostRealPoint{1, bad}}) {
+        const std::vector<simhost::MeshVertex> before = doc.art[0].mesh.vertices;
+        EXPECT_EQ(store(p), kHostBadParameterErr) << name << " " << p.h << ", " << p.v;
+        EXPECT_TRUE(quibtest::SameVertices(doc.art[0].mesh.vertices, before));
+        EXPECT_EQ(Breaches(), std::string("point not finite: ") + name + "\n");
+        host.suites.ClearBreaches();
+      }
+    }
+    for (float good : finite) {
+      for (const HostRealPoint p : {HostRealPoint{good, 1}, HostRealPoint{1, good}}) {
+        ASSERT_EQ(store(p), kHostNoErr) << name << " " << p.h << ", " << p.v;
+        const simhost::MeshVertex& at = doc.art[0].mesh.At(1, 0);
+        const HostRealPoint& stored =
+            std::string(name) == "SetPoint" ? at.anchor : at.tangent[simhost::kSegJPlus];
+        EXPECT_EQ(std::memcmp(&stored, &p, sizeof p), 0) << name;
+      }
+    }
+  }
+  EXPECT_EQ(Breaches(), "");
+  EXPECT_EQ(vertex->Release(v), kHostNoErr);
+}
+
 // Every operation of the vertex suite refuses a released reference, changes nothing and
 // records the breach under its own name.
 TEST_F(DocumentSuitesTest, EveryVertexOperationRefusesAReleasedReference) {
