@@ -43,8 +43,13 @@ class MeshBoundsIndex {
   static constexpr float kNoSide = std::numeric_limits<float>::infinity();
 
   explicit MeshBoundsIndex(const Mesh& mesh) { Rebuild(mesh); }
+  MeshBoundsIndex(const MeshBoundsIndex& other) { CopyFrom(other); }
+  MeshBoundsIndex& operator=(const MeshBoundsIndex&) = delete;
   // Describes the mesh afresh, reusing the memory the index already holds.
   void Rebuild(const Mesh& mesh);
+  // Becomes a copy of `other`, in the memory the index already holds: a few whole-array
+  // copies, so that an undo can give back an index it kept for less than a rebuild.
+  void CopyFrom(const MeshBoundsIndex& other);
 
   // Whether the index describes this mesh: the same shape and, bit for bit, the same
   // anchors and tangents.

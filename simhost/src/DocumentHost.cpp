@@ -141,7 +141,30 @@ HostRealRect DocumentHost::FindBounds(size_t art) {
 }
 
 void DocumentHost::UncheckIndexes() {
-  for (BoundsSlot& slot : indexes_) slot.checked = false;
+  // The document may change before the next message: what was kept describes nothing.
+  for (BoundsSlot& slot : indexes_) slot.checked = slot.startKept = false;
+}
+
+BoundsSlot::BoundsSlot() = default;
+BoundsSlot::BoundsSlot(BoundsSlot&&) noexcept = default;
+BoundsSlot::~BoundsSlot() = default;
+
+void DocumentHost::RenewIndex(size_t art) {
+  BoundsSlot& slot = indexes_[art];
+  const Mesh& mesh = doc.art[art].mesh;
+  if (slot.startKept && slot.start->Shaped(mesh)) {
+    slot.index->CopyFrom(*slot.start);
+  } else {
+    slot.index->Rebuild(mesh);
+    slot.index->Bounds();  // exact, so that the moves after it mostly take the inline path
+    if (slot.start) {
+      slot.start->CopyFrom(*slot.index);
+    } else {
+      slot.start = std::make_unique<MeshBoundsIndex>(*slot.index);
+    }
+    slot.startKept = true;
+  }
+  slot.checked = true;
 }
 
 // --- Journalled changes ---------------------------------------------------------------
@@ -299,6 +322,10 @@ void DocumentHost::Transform(size_t art, const HostRealMatrix& matrix) {
 }
 
 void DocumentHost::BeginFilterCommand() {
+  // A journal dropped with changes in it: no undo takes the meshes back to a kept start.
+  if (journalSize_ > 0) {
+    for (BoundsSlot& slot : indexes_) slot.startKept = false;
+  }
   journalSize_ = 0;
   journalNext_ = journalChunkEnd_ = nullptr;
   snapshots_.clear();
@@ -352,17 +379,19 @@ void DocumentHost::BeginFilterCommand() {
 
 void DocumentHost::UndoChanges() {
   if (onUndo) onUndo();
-  // Taking back many moves one by one costs more than building a mesh's index afresh
-  // (its leaves, then every node once): an index the journal moved at least half as
-  // often as the mesh has vertices is left to the next query, which compares it with
-  // the mesh and rebuilds it. It no longer follows the journal, so it counts as built
-  // again: the undo of a transform it described must not take it as describing the
-  // mesh once more.
-  for (size_t art = 0; art < std::min(indexes_.size(), doc.art.size()); ++art) {
+  // Taking back many moves one by one costs more than giving a mesh's index back as it
+  // was when the journal began, or even than building it afresh: an index the journal
+  // moved at least half as often as the mesh has vertices follows none of them, and is
+  // renewed once the mesh is as it was then. Meanwhile it counts as built again: the
+  // undo of a transform it described must not take it as describing the mesh once more.
+  const size_t arts = std::min(indexes_.size(), doc.art.size());
+  renewing_.clear();
+  for (size_t art = 0; art < arts; ++art) {
     BoundsSlot& slot = indexes_[art];
     if (slot.checked && journalSize_ >= doc.art[art].mesh.vertices.size() / 2) {
       slot.checked = false;
       ++slot.builds;
+      renewing_.push_back(art);
     }
   }
   // Chunk by chunk from the last change back to the first.
@@ -376,6 +405,15 @@ void DocumentHost::UndoChanges() {
   journalSize_ = 0;
   journalNext_ = journalChunkEnd_ = nullptr;
   snapshots_.clear();
+  // Within a message every change is journalled, so each mesh is now as it was when the
+  // journal began. A kept index also gives back one that the undo left unchecked.
+  for (size_t art : renewing_) {
+    if (art < doc.art.size() && doc.art[art].type == kHostArtTypeMesh) RenewIndex(art);
+  }
+  for (size_t art = 0; art < std::min(indexes_.size(), doc.art.size()); ++art) {
+    BoundsSlot& slot = indexes_[art];
+    if (slot.startKept && !slot.checked && doc.art[art].type == kHostArtTypeMesh) RenewIndex(art);
+  }
 }
 
 }  // namespace simhost

@@ -187,7 +187,10 @@ TEST_F(HostFixture, BoundsFollowAnUndoOfTransformsWithNoQueryBetween) {
 // back in, two sides changed with no query between, and undo of a few moves (taken
 // back one by one) and of many (the index is built afresh).
 struct Step {
-  char kind;  // 'a' anchor, 't' tangent, 'u' undo
+  // 'a' anchor, 't' tangent, 'u' undo; 'm' every anchor moved by `to` (as many moves as
+  // the mesh has vertices), 'x' a transform moving the mesh by `to`, 'b' a new command
+  // (the journal is dropped: what it held stays)
+  char kind;
   int32_t i, j, slot;
   HostRealPoint to;
   bool query;  // ask for the bounds after this step
@@ -196,6 +199,16 @@ struct MoveCase {
   const char* name;
   std::vector<Step> steps;
 };
+
+void MoveEveryAnchor(simhost::DocumentHost& document, HostRealPoint by) {
+  const simhost::Mesh& mesh = document.doc.art[0].mesh;
+  for (int32_t i = 0; i <= mesh.ni; ++i) {
+    for (int32_t j = 0; j <= mesh.nj; ++j) {
+      const HostRealPoint at = mesh.At(i, j).anchor;
+      document.ChangeAnchor({0, i, j}, {at.h + by.h, at.v + by.v});
+    }
+  }
+}
 
 class BoundsAfterChosenMoves : public HostFixture,
                                public ::testing::WithParamInterface<MoveCase> {};
@@ -217,6 +230,9 @@ TEST_P(BoundsAfterChosenMoves, AreTheExactBounds) {
       if (step.kind == 'a') document.ChangeAnchor(at, step.to);
       if (step.kind == 't') document.ChangeTangent(at, step.slot, step.to);
       if (step.kind == 'u') document.UndoChanges();
+      if (step.kind == 'm') MoveEveryAnchor(document, step.to);
+      if (step.kind == 'x') document.Transform(0, {1, 0, 0, 1, step.to.h, step.to.v});
+      if (step.kind == 'b') document.BeginFilterCommand();
       if (step.query) check(n + 1);
     }
   });
@@ -294,7 +310,60 @@ INSTANTIATE_TEST_SUITE_P(
                   {'a', 0, 0, 0, {30, 30}, true},
                   {'a', 1, 1, 0, {-20, 90}, true},
                   {'u', 0, 0, 0, {0, 0}, true},
-                  {'a', 4, 0, 0, {380, 20}, true}}}),
+                  {'a', 4, 0, 0, {380, 20}, true}}},
+        // Previews one after another: each undo of a whole run gives the bounds of the
+        // mesh as it was, also when a few moves were taken back one by one between, or
+        // when the first undo came with no query before it.
+        MoveCase{"RepeatedPreviews",
+                 {{'m', 0, 0, 0, {40, 30}, false},
+                  {'u', 0, 0, 0, {0, 0}, false},
+                  {'m', 0, 0, 0, {-25, 10}, true},
+                  {'u', 0, 0, 0, {0, 0}, true},
+                  {'m', 0, 0, 0, {15, -35}, true},
+                  {'a', 4, 3, 0, {470, 330}, true},
+                  {'u', 0, 0, 0, {0, 0}, true},
+                  {'a', 0, 0, 0, {-30, -10}, true},
+                  {'t', 2, 3, kIPlus, {230, 250}, true},
+                  {'u', 0, 0, 0, {0, 0}, true},
+                  {'m', 0, 0, 0, {0, 60}, true},
+                  {'u', 0, 0, 0, {0, 0}, true}}},
+        // A new command keeps what the dropped journal held: an undo after it goes back
+        // to the mesh as the command began, not as the one before began.
+        MoveCase{"UndoAcrossTwoCommands",
+                 {{'m', 0, 0, 0, {20, 0}, true},
+                  {'u', 0, 0, 0, {0, 0}, true},
+                  {'m', 0, 0, 0, {30, 0}, true},
+                  {'b', 0, 0, 0, {0, 0}, false},
+                  {'m', 0, 0, 0, {0, 20}, true},
+                  {'u', 0, 0, 0, {0, 0}, true},
+                  {'m', 0, 0, 0, {-50, 5}, false},
+                  {'u', 0, 0, 0, {0, 0}, true}}},
+        // An inner handle within the bounds (its curve lower than its handle) swings out
+        // and gives the top, then is taken back with a preview; once the bulge that gave
+        // the top goes flat, the top is the highest curve, not that handle's box.
+        MoveCase{"AnEdgeThatGaveASideUndone",
+                 {{'t', 1, 2, kJPlus, {100, 320}, true},
+                  {'b', 0, 0, 0, {0, 0}, false},
+                  {'m', 0, 0, 0, {0, 0}, false},
+                  {'u', 0, 0, 0, {0, 0}, true},
+                  {'t', 1, 2, kJPlus, {100, 400}, true},
+                  {'m', 0, 0, 0, {0, 0}, false},
+                  {'u', 0, 0, 0, {0, 0}, true},
+                  {'t', 2, 3, kIPlus, {230, 300}, true}}},
+        // Transforms taken back with the moves around them, with and without a query
+        // between, and after an undo of a few moves only.
+        MoveCase{"TransformsUndone",
+                 {{'m', 0, 0, 0, {10, 10}, true},
+                  {'u', 0, 0, 0, {0, 0}, true},
+                  {'x', 0, 0, 0, {70, -20}, true},
+                  {'m', 0, 0, 0, {5, 5}, false},
+                  {'x', 0, 0, 0, {-15, 90}, false},
+                  {'u', 0, 0, 0, {0, 0}, true},
+                  {'x', 0, 0, 0, {-40, 0}, false},
+                  {'a', 1, 1, 0, {-80, 90}, true},
+                  {'u', 0, 0, 0, {0, 0}, true},
+                  {'m', 0, 0, 0, {0, -30}, false},
+                  {'u', 0, 0, 0, {0, 0}, true}}}),
     [](const ::testing::TestParamInfo<MoveCase>& c) { return std::string(c.param.name); });
 
 // A transform that changes no bit is still journalled when it is not the identity, and
@@ -353,6 +422,39 @@ TEST_F(HostFixture, BoundsFollowADocumentEditedBetweenQueries) {
   MeshSpec(1, 1).Over({5, 6, 7, 2}).Add(doc);
   doc.art.erase(doc.art.begin());
   EXPECT_EQ(host().document.Bounds(0).left, 5);
+}
+
+// A mesh replaced between two messages by another of the same shape: what the host knew
+// of the first one, during the first message, says nothing of the second, whether the
+// second message asks for the bounds before its undo or not.
+TEST_F(HostFixture, BoundsAfterAnUndoOfAMeshReplacedBetweenMessages) {
+  simhost::Document& doc = host().document.doc;
+  simhost::DocumentHost& document = host().document;
+  std::vector<std::string> wrong;
+  auto check = [&](const std::string& when) { CheckBounds(document, when, &wrong); };
+  for (bool queryFirst : {true, false}) {
+    const std::string round = queryFirst ? "asked first: " : "not asked first: ";
+    doc.art.clear();
+    MeshSpec(4, 3).Over({0, 300, 400, 0}).Selected(false).Add(doc);
+    InsideAMessage(host(), [&] {
+      check(round + "first message");
+      MoveEveryAnchor(document, {30, 10});
+      document.UndoChanges();
+      check(round + "first message, after an undo");
+      MoveEveryAnchor(document, {-20, 5});
+      document.UndoChanges();
+      check(round + "first message, after another undo");
+    });
+    doc.art.clear();
+    MeshSpec(4, 3).Over({100, 700, 900, 200}).Selected(false).Add(doc);
+    InsideAMessage(host(), [&] {
+      if (queryFirst) check(round + "second message");
+      MoveEveryAnchor(document, {10, 10});
+      document.UndoChanges();
+      check(round + "second message, after an undo");
+    });
+  }
+  EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
 }  // namespace

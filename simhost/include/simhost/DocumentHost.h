@@ -7,8 +7,8 @@
 // per vertex stays linear. Tests and tools may edit `doc` directly between messages:
 // the host forgets its vertex references at the end of every message, and checks a
 // mesh's bounds index against the mesh at the first bounds query of a message (and at
-// every query outside one), rebuilding it only when the mesh changed behind its back
-// (or an undo took back so many moves that building it afresh costs less).
+// every query outside one), rebuilding it only when the mesh changed behind its back.
+// An undo of many moves gives the index back as it was when the journal began.
 #pragma once
 
 #include <cstddef>
@@ -84,9 +84,16 @@ struct VertexRef {
 // one vertex updates the whole object's bounds in O(log n).
 class MeshBoundsIndex;
 struct BoundsSlot {
+  BoundsSlot();
+  BoundsSlot(BoundsSlot&&) noexcept;
+  ~BoundsSlot();
   std::unique_ptr<MeshBoundsIndex> index;
   bool checked = false;  // the index is known to describe the mesh as it is now
   uint32_t builds = 0;   // how often the index was built: it describes another mesh since
+  // While startKept, `start` is the index as it was when the journal was last empty in
+  // this message: an undo of the whole journal gives it back in one copy.
+  std::unique_ptr<MeshBoundsIndex> start;
+  bool startKept = false;
 };
 
 class DocumentHost {
@@ -299,6 +306,9 @@ class DocumentHost {
   // so; null otherwise (the next query checks it against the mesh anyway).
   MeshBoundsIndex* CheckedIndex(size_t art);
   void UncheckIndexes();
+  // After an undo of many moves, within a message: the index the mesh's slot kept at the
+  // journal's start, else one built afresh (which is kept for the next undo).
+  void RenewIndex(size_t art);
 
   // The journal in chunks that stay allocated from one command to the next, so that it
   // never moves what it holds.
@@ -321,6 +331,7 @@ class DocumentHost {
   // By art index, built at the first bounds query; a stale index is rebuilt in its own
   // memory.
   std::vector<BoundsSlot> indexes_;
+  std::vector<size_t> renewing_;  // the arts an undo renews the indexes of
 };
 
 // Exact bounds of a cubic Bezier curve from p0 to p3 with control points p1, p2.
