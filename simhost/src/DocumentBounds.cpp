@@ -245,8 +245,7 @@ void MeshBoundsIndex::AnchorMoved(int32_t i, int32_t j, HostRealPoint to) {
   }
   if (!boundsExact_) {
     // Nothing needs the tree before the next query, which brings the leaves up to date
-    // (a whole undo, say) and finds every side again.
-    sidesToFind_ = kAllSides;
+    // (a whole undo, say) and finds again the sides they gave or may give.
     if (i > 0) LeafWaits(iLeaf - size_t(nj_ + 1), i - 1, j);
     if (i < ni_) LeafWaits(iLeaf, i, j);
     if (j > 0) LeafWaits(jLeaf - 1, i, j - 1);
@@ -264,7 +263,6 @@ void MeshBoundsIndex::AnchorMoved(int32_t i, int32_t j, HostRealPoint to) {
 void MeshBoundsIndex::TangentMoved(int32_t i, int32_t j, int32_t slot, size_t leaf) {
   if (leaf == 0) return;  // the slot belongs to no edge
   if (!boundsExact_) {
-    sidesToFind_ = kAllSides;
     // (i, j): the edge's first vertex
     LeafWaits(leaf, slot == kSegIMinus ? i - 1 : i, slot == kSegJMinus ? j - 1 : j);
     return;
@@ -359,6 +357,10 @@ void MeshBoundsIndex::BringUpToDate() {
   // Each waiting block's subtree afresh, then the climb from its top. A node above a
   // waiting block may have been climbed through meanwhile; it is then up to date with
   // what it held, and the climb from the block goes on as far as that changes.
+  // An out-of-date leaf moved while the bounds were not exact: the sides of the last
+  // exact bounds that its box reached before or reaches now are found again. Another
+  // side stays where it was: the exact leaf that gave it did not move, and no box
+  // reaches past it.
   HostRealPoint points[4];
   for (const OutOfDate& edge : outOfDate_) {
     if (edge.leaf < leaves_ + iEdges_) {
@@ -366,7 +368,14 @@ void MeshBoundsIndex::BringUpToDate() {
     } else {
       EdgePoints<false>(edge.i, edge.j, points);
     }
+    const Box before = tree_[edge.leaf];
     FillLeaf(edge.leaf, points);
+    const Box& now = tree_[edge.leaf];
+    for (int side = 0; side < 4; ++side) {
+      if (before.low[side] <= bounds_.low[side] || now.low[side] <= bounds_.low[side]) {
+        sidesToFind_ |= 1u << side;
+      }
+    }
   }
   outOfDate_.clear();
   for (size_t block : waitingList_) {

@@ -277,6 +277,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {'t', 1, 0, kJMinus, {100, -30}, true},
                   {'a', 4, 1, 0, {380, 100}, false},
                   {'t', 1, 0, kJMinus, {100, 10}, true}}},
+        // The top goes in, and before the next query an inner handle swings out past the
+        // left and another edge leaves the bottom: each of the three sides is found again.
+        MoveCase{"ThreeSidesBetweenQueries",
+                 {{'t', 2, 3, kIPlus, {230, 300}, false},
+                  {'t', 1, 1, kJPlus, {-60, 150}, false},
+                  {'a', 2, 0, 0, {200, 30}, true},
+                  {'t', 1, 1, kJPlus, {100, 133}, false},
+                  {'a', 2, 0, 0, {200, 0}, true}}},
         // An undo of many moves (at least half as many as the mesh has vertices): the
         // next query builds the index afresh.
         MoveCase{"UndoOfManyMoves",
