@@ -204,6 +204,11 @@ HostRealRect MeshBoundsIndex::LoneVertex() const {
   return HostRealRect{lone.h, lone.v, lone.h, lone.v};
 }
 
+void MeshBoundsIndex::BlockWaits(size_t block) {
+  waiting_[block] = 1;
+  waitingList_.push_back(block);
+}
+
 inline void MeshBoundsIndex::LeafWaits(size_t leaf, int32_t i, int32_t j) {
   LeafBox& state = leafBox_[leaf - leaves_];
   if (state != kOutOfDate) {

@@ -1,9 +1,12 @@
 // The exact bounds of a gradient mesh, kept current while its vertices move.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -138,38 +141,50 @@ class MeshBoundsIndex {
     return u;
   }
   static Box PointBox(HostRealPoint p) { return Box{{p.h, p.v, -p.h, -p.v}}; }
-  // No side of `inner` reaches a side of `outer`: counted rather than branched, so that
-  // the four compares are made at once.
+  // The same in four lanes, for the inline moves: a point arrives as two floats in one
+  // register, and becomes its box with one shuffle and one sign flip.
+  static __m128 Lanes(const Box& box) { return _mm_loadu_ps(box.low); }
+  static __m128 PointLanes(HostRealPoint p) {
+    static_assert(sizeof p == sizeof(double));
+    double pair;
+    std::memcpy(&pair, &p, sizeof pair);
+    const __m128 hv = _mm_castpd_ps(_mm_set_sd(pair));
+    return _mm_xor_ps(_mm_movelh_ps(hv, hv), _mm_setr_ps(0.0f, 0.0f, -0.0f, -0.0f));
+  }
+  static __m128 Union(__m128 a, __m128 b) { return _mm_min_ps(b, a); }  // as Min, lane by lane
+  // No side of `inner` reaches a side of `outer`: the four compares at once, and their
+  // signs taken together.
+  static bool StrictlyInside(__m128 inner, __m128 outer) {
+    return _mm_movemask_ps(_mm_cmpgt_ps(inner, outer)) == 15;
+  }
   static bool StrictlyInside(const Box& inner, const Box& outer) {
-    int inside = 0;
-    for (int side = 0; side < 4; ++side) inside += inner.low[side] > outer.low[side];
-    return inside == 4;
+    return StrictlyInside(Lanes(inner), Lanes(outer));
   }
   // When the moved point and the boxes of the leaves it belongs to all lie strictly
   // inside the exact bounds and hold their edges' control points, each leaf takes the
   // point in and waits, and the bounds stay. Otherwise nothing changes.
   [[gnu::always_inline]] bool TakeIn(size_t leaf, HostRealPoint to) {
-    Box& box = tree_[leaf];
-    const Box point = PointBox(to);
-    if (leafBox_[leaf - leaves_] != kControlPoints || !StrictlyInside(Union(box, point), bounds_)) {
+    const __m128 box = Union(Lanes(tree_[leaf]), PointLanes(to));
+    if (leafBox_[leaf - leaves_] != kControlPoints || !StrictlyInside(box, Lanes(bounds_))) {
       return false;
     }
-    box = Union(box, point);
+    _mm_storeu_ps(tree_[leaf].low, box);
     Wait(leaf);
     return true;
   }
   [[gnu::always_inline]] bool TakeIn(size_t a, size_t b, size_t c, size_t d, HostRealPoint to) {
-    Box &boxA = tree_[a], &boxB = tree_[b], &boxC = tree_[c], &boxD = tree_[d];
-    const Box point = PointBox(to);
+    const __m128 point = PointLanes(to);
+    const __m128 boxA = Union(Lanes(tree_[a]), point), boxB = Union(Lanes(tree_[b]), point),
+                 boxC = Union(Lanes(tree_[c]), point), boxD = Union(Lanes(tree_[d]), point);
     if ((leafBox_[a - leaves_] | leafBox_[b - leaves_] | leafBox_[c - leaves_] |
          leafBox_[d - leaves_]) != kControlPoints ||
-        !StrictlyInside(Union(Union(Union(boxA, boxB), Union(boxC, boxD)), point), bounds_)) {
+        !StrictlyInside(Union(Union(boxA, boxB), Union(boxC, boxD)), Lanes(bounds_))) {
       return false;
     }
-    boxA = Union(boxA, point);
-    boxB = Union(boxB, point);
-    boxC = Union(boxC, point);
-    boxD = Union(boxD, point);
+    _mm_storeu_ps(tree_[a].low, boxA);
+    _mm_storeu_ps(tree_[b].low, boxB);
+    _mm_storeu_ps(tree_[c].low, boxC);
+    _mm_storeu_ps(tree_[d].low, boxD);
     Wait(a);
     Wait(b);
     Wait(c);
@@ -182,14 +197,13 @@ class MeshBoundsIndex {
   // A control point of the edge at `leaf` moved to `to`; `inside`: strictly inside the
   // exact bounds.
   void EdgeMoved(size_t leaf, const Box& to, bool inside);
-  // The tree above the leaf waits; the leaf too (its box is taken afresh).
+  // The tree above the leaf waits; the leaf too (its box is taken afresh). Usually its
+  // block waits already; the first leaf of a block to wait lists it, out of line.
   void Wait(size_t leaf) {
     const size_t block = (leaf - leaves_) >> kBlockBits;
-    if (!waiting_[block]) {
-      waiting_[block] = 1;
-      waitingList_.push_back(block);
-    }
+    if (!waiting_[block]) BlockWaits(block);
   }
+  [[gnu::noinline]] void BlockWaits(size_t block);
   void LeafWaits(size_t leaf, int32_t i, int32_t j);  // (i, j): the edge's first vertex
   void EdgeMayMoveBounds(size_t leaf);
   // Brings the node's ancestors up to date, as far as a box changes.
