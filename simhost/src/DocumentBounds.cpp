@@ -308,6 +308,7 @@ void MeshBoundsIndex::EdgeMayMoveBounds(size_t leaf) {
   HostRealPoint points[4];
   EdgePoints(leaf, points);
   Box& box = tree_[leaf];
+  const Box before = box;
   if (boundsExact_) {
     // The exact bounds can only shrink on a side that the edge reached before and no
     // longer reaches, unless another exact edge still gives that side; otherwise they
@@ -332,12 +333,15 @@ void MeshBoundsIndex::EdgeMayMoveBounds(size_t leaf) {
       SetBounds(Union(bounds_, extent));
       return;
     }
+    // The extent is known: the leaf keeps it, so that the next query need not find it.
+    box = extent;
+    leafBox_[leaf - leaves_] = kExactExtent;
+  } else {
+    FillLeaf(leaf, points);
   }
   // Until the next query the tree above the leaf may wait: MakeRootExact brings it up
-  // to date first. It finds again the sides this leaf gave, or may give now with the box
-  // of its control points; the exact leaves that give the others stay.
-  const Box before = box;
-  FillLeaf(leaf, points);
+  // to date first. It finds again the sides this leaf gave, or may give now with its
+  // box; the exact leaves that give the others stay.
   for (int side = 0; side < 4; ++side) {
     if (before.low[side] <= bounds_.low[side] || box.low[side] <= bounds_.low[side]) {
       sidesToFind_ |= 1u << side;
