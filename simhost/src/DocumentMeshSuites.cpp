@@ -99,7 +99,7 @@ HostErr HOSTAPI GetColor(HostMeshVertexRef vertex, HostColor* color) {
 
 // A colour the document can hold: a known kind, components from 0 to 1, and a custom
 // colour that exists. Other kinds (pattern, gradient, none) are stored as they come.
-bool ValidColor(const HostColor& color, size_t customColors) {
+bool ValidColor(const HostColor& color, const std::vector<CustomColor>& customColors) {
   auto inRange = [](HostReal x) { return x >= 0 && x <= 1; };
   switch (color.kind) {
     case kHostColorGray:
@@ -108,7 +108,7 @@ bool ValidColor(const HostColor& color, size_t customColors) {
       return inRange(color.c[0].value) && inRange(color.c[1].value) && inRange(color.c[2].value) &&
              inRange(color.c[3].value);
     case kHostColorCustom:
-      return color.c[0].ref >= 0 && size_t(color.c[0].ref) < customColors &&
+      return color.c[0].ref >= 0 && size_t(color.c[0].ref) < customColors.size() &&
              inRange(color.c[1].value);
     case kHostColorRGB:
       return inRange(color.c[0].value) && inRange(color.c[1].value) && inRange(color.c[2].value);
@@ -128,7 +128,7 @@ HostErr HOSTAPI SetColor(HostMeshVertexRef vertex, const HostColor* color) {
   MeshVertex* at = nullptr;
   VertexRef* ref = nullptr;
   if (!document.LookUpVertex(vertex, &at, &ref)) return document.RefuseVertex(vertex, "SetColor");
-  if (!ValidColor(*color, document.doc.customColors.size())) return BadColor(*color, *ref);
+  if (!ValidColor(*color, document.doc.customColors)) return BadColor(*color, *ref);
   document.ChangeColor(*ref, *at, *color);
   return kHostNoErr;
 }

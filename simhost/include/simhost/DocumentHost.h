@@ -237,8 +237,8 @@ class DocumentHost {
     Kind kind;
     uint8_t slot;  // kTangent, kSmooth
     uint32_t art;
-    int32_t i, j;     // changes of a vertex
-    uint32_t vertex;  // its index in the mesh's vertices
+    uint32_t vertex;  // changes of a vertex: its index in the mesh's vertices, and (i, j),
+    int32_t i, j;     // in the order of a VertexRef, so that one copy journals them
     union {
       HostColor color;      // kColor
       HostRealPoint point;  // kAnchor, kTangent
@@ -266,9 +266,9 @@ class DocumentHost {
   }
   Change& Journal(Change::Kind kind, const VertexRef& at) {
     Change& change = Journal(kind, at.art);
+    change.vertex = at.vertex;
     change.i = at.i;
     change.j = at.j;
-    change.vertex = at.vertex;
     return change;
   }
   void AddJournalChunk();
