@@ -65,7 +65,7 @@ bool FindOperation(const std::string& suite, const std::string& operation, Opera
 }  // namespace
 
 OperationSlot detail::unboundSlot;
-const CallSite* detail::admittedSite = nullptr;
+const OperationSlot* detail::admittedSlot = nullptr;
 
 SuiteId InternSuite(const char* name) {
   NameTable& names = Names();
@@ -145,7 +145,7 @@ SuiteRegistry::~SuiteRegistry() { ServeCallSites(false); }
 
 void SuiteRegistry::Admit(const CallSite& site) {
   operations_[site.id].usual = false;  // the call again is not usual
-  detail::admittedSite = &site;
+  detail::admittedSlot = site.slot;
 }
 
 SuiteRegistry::SuiteSlot& SuiteRegistry::Suite(SuiteId suite) {

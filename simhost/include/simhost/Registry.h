@@ -41,8 +41,9 @@ namespace detail {
 // The slot of every call site while no registry serves them (or its operation has no
 // slot yet): never usual, so such a call goes the full way.
 extern OperationSlot unboundSlot;
-// The site whose call the full way checked and now makes again (see SuiteRegistry::Admit).
-extern const CallSite* admittedSite;
+// The slot of the site whose call the full way checked and now makes again (see
+// SuiteRegistry::Admit): the very next call that begins with a hot site's check.
+extern const OperationSlot* admittedSlot;
 }  // namespace detail
 
 // A call site of an operation: its names, its id once looked up, and the operation's
@@ -72,8 +73,8 @@ inline bool UsualCall(CallSite& site) {
 // The call of a site made again by the full way, already counted and checked: let
 // through once.
 inline bool AdmittedCall(const CallSite& site) {
-  if (detail::admittedSite != &site) return false;
-  detail::admittedSite = nullptr;
+  if (detail::admittedSlot != site.slot) return false;
+  detail::admittedSlot = nullptr;
   return true;
 }
 const std::string& SuiteName(SuiteId suite);
