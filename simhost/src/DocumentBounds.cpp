@@ -209,6 +209,12 @@ void MeshBoundsIndex::BlockWaits(size_t block) {
   waitingList_.push_back(block);
 }
 
+void MeshBoundsIndex::WaitEach(size_t blockA, size_t blockB, size_t blockC, size_t blockD) {
+  for (const size_t block : {blockA, blockB, blockC, blockD}) {
+    if (!waiting_[block]) BlockWaits(block);
+  }
+}
+
 inline void MeshBoundsIndex::LeafWaits(size_t leaf, int32_t i, int32_t j) {
   LeafBox& state = leafBox_[leaf - leaves_];
   if (state != kOutOfDate) {

@@ -163,32 +163,41 @@ class MeshBoundsIndex {
   // When the moved point and the boxes of the leaves it belongs to all lie strictly
   // inside the exact bounds and hold their edges' control points, each leaf takes the
   // point in and waits, and the bounds stay. Otherwise nothing changes.
+  // What the inline moves use is read before they store a box (a store through a float
+  // pointer might change any member, as far as the compiler knows).
   [[gnu::always_inline]] bool TakeIn(size_t leaf, HostRealPoint to) {
-    const __m128 box = Union(Lanes(tree_[leaf]), PointLanes(to));
+    Box* const tree = tree_.get();
+    const uint8_t* const waiting = waiting_.data();
+    const size_t block = (leaf - leaves_) >> kBlockBits;
+    const __m128 box = Union(Lanes(tree[leaf]), PointLanes(to));
     if (leafBox_[leaf - leaves_] != kControlPoints || !StrictlyInside(box, Lanes(bounds_))) {
       return false;
     }
-    _mm_storeu_ps(tree_[leaf].low, box);
-    Wait(leaf);
+    _mm_storeu_ps(tree[leaf].low, box);
+    if (!waiting[block]) BlockWaits(block);
     return true;
   }
   [[gnu::always_inline]] bool TakeIn(size_t a, size_t b, size_t c, size_t d, HostRealPoint to) {
+    Box* const tree = tree_.get();
+    const uint8_t* const waiting = waiting_.data();
+    const size_t first = leaves_;
     const __m128 point = PointLanes(to);
-    const __m128 boxA = Union(Lanes(tree_[a]), point), boxB = Union(Lanes(tree_[b]), point),
-                 boxC = Union(Lanes(tree_[c]), point), boxD = Union(Lanes(tree_[d]), point);
-    if ((leafBox_[a - leaves_] | leafBox_[b - leaves_] | leafBox_[c - leaves_] |
-         leafBox_[d - leaves_]) != kControlPoints ||
+    const __m128 boxA = Union(Lanes(tree[a]), point), boxB = Union(Lanes(tree[b]), point),
+                 boxC = Union(Lanes(tree[c]), point), boxD = Union(Lanes(tree[d]), point);
+    if ((leafBox_[a - first] | leafBox_[b - first] | leafBox_[c - first] | leafBox_[d - first]) !=
+            kControlPoints ||
         !StrictlyInside(Union(Union(boxA, boxB), Union(boxC, boxD)), Lanes(bounds_))) {
       return false;
     }
-    _mm_storeu_ps(tree_[a].low, boxA);
-    _mm_storeu_ps(tree_[b].low, boxB);
-    _mm_storeu_ps(tree_[c].low, boxC);
-    _mm_storeu_ps(tree_[d].low, boxD);
-    Wait(a);
-    Wait(b);
-    Wait(c);
-    Wait(d);
+    _mm_storeu_ps(tree[a].low, boxA);
+    _mm_storeu_ps(tree[b].low, boxB);
+    _mm_storeu_ps(tree[c].low, boxC);
+    _mm_storeu_ps(tree[d].low, boxD);
+    const size_t blockA = (a - first) >> kBlockBits, blockB = (b - first) >> kBlockBits,
+                 blockC = (c - first) >> kBlockBits, blockD = (d - first) >> kBlockBits;
+    if (!(waiting[blockA] & waiting[blockB] & waiting[blockC] & waiting[blockD])) {
+      WaitEach(blockA, blockB, blockC, blockD);
+    }
     return true;
   }
   // The moves the inline paths leave: out of line.
@@ -204,6 +213,7 @@ class MeshBoundsIndex {
     if (!waiting_[block]) BlockWaits(block);
   }
   [[gnu::noinline]] void BlockWaits(size_t block);
+  [[gnu::noinline]] void WaitEach(size_t blockA, size_t blockB, size_t blockC, size_t blockD);
   void LeafWaits(size_t leaf, int32_t i, int32_t j);  // (i, j): the edge's first vertex
   void EdgeMayMoveBounds(size_t leaf);
   // Brings the node's ancestors up to date, as far as a box changes.
