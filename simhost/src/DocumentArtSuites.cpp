@@ -48,7 +48,7 @@ HostErr HOSTAPI GetMatchingArt(const HostArtMatchSpec* specs, int16_t specCount,
 }
 
 HostErr HOSTAPI GetArtBounds(HostArtRef art, HostRealRect* bounds) {
-  SIM_ENTER_HOT(kArt, "GetArtBounds", GetArtBounds, art, bounds);
+  SIM_ENTER_HOT(kArt, "GetArtBounds", GetArtBounds, (art, bounds));
   if (!bounds) return NullArgument("GetArtBounds");
   DocumentHost& document = HostOfCall().document;
   size_t index = 0;

@@ -29,7 +29,7 @@ HostReal HOSTAPI DegreeToRadian(HostReal degrees) {
 }
 
 HostReal HOSTAPI RealSqrt(HostReal a) {
-  SIM_NOTE_HOT(kMath, "RealSqrt", RealSqrt, a);
+  SIM_NOTE_HOT(kMath, "RealSqrt", RealSqrt, (a));
   return HostReal(std::sqrt(double(a)));
 }
 
@@ -40,7 +40,7 @@ HostReal HOSTAPI RealInterpolate(HostReal a, HostReal b, HostReal t) {
 
 void HOSTAPI PointInterpolate(const HostRealPoint* a, const HostRealPoint* b, HostReal t,
                               HostRealPoint* result) {
-  SIM_NOTE_HOT(kMath, "PointInterpolate", PointInterpolate, a, b, t, result);
+  SIM_NOTE_HOT(kMath, "PointInterpolate", PointInterpolate, (a, b, t, result));
   if (!a || !b || !result) {
     (void)NullArgument("PointInterpolate");
     return;
@@ -92,7 +92,7 @@ Lanes Widened(const HostRealPoint& p) {
 }
 
 HostReal HOSTAPI PointDistance(const HostRealPoint* a, const HostRealPoint* b) {
-  SIM_NOTE_HOT(kMath, "PointDistance", PointDistance, a, b);
+  SIM_NOTE_HOT(kMath, "PointDistance", PointDistance, (a, b));
   if (!a || !b) return NoDistance();
   return Distance(Widened(*a) - Widened(*b));
 }
@@ -140,7 +140,7 @@ void HOSTAPI MatrixConcatScale(HostRealMatrix* m, HostReal h, HostReal v) {
 }
 
 HostReal HOSTAPI FloatRnd() {
-  SIM_NOTE_HOT(kRandom, "FloatRnd", FloatRnd);
+  SIM_NOTE_HOT(kRandom, "FloatRnd", FloatRnd, ());
   return HostOfCall().document.random.Next();
 }
 

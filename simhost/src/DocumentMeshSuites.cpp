@@ -66,7 +66,7 @@ HostErr HOSTAPI GetSize(HostArtRef mesh, int32_t* i, int32_t* j) {
 }
 
 HostErr HOSTAPI GetVertex(HostArtRef mesh, int32_t i, int32_t j, HostMeshVertexRef* vertex) {
-  SIM_ENTER_HOT(kMesh, "GetVertex", GetVertex, mesh, i, j, vertex);
+  SIM_ENTER_HOT(kMesh, "GetVertex", GetVertex, (mesh, i, j, vertex));
   if (!vertex) return NullArgument("GetVertex");
   *vertex = nullptr;
   DocumentHost& document = HostOfCall().document;
@@ -79,7 +79,7 @@ HostErr HOSTAPI GetVertex(HostArtRef mesh, int32_t i, int32_t j, HostMeshVertexR
 }
 
 HostErr HOSTAPI Release(HostMeshVertexRef vertex) {
-  SIM_ENTER_HOT(kVertex, "Release", Release, vertex);
+  SIM_ENTER_HOT(kVertex, "Release", Release, (vertex));
   DocumentHost& document = HostOfCall().document;
   VertexRef* at = nullptr;
   if (!document.LookUpVertex(vertex, nullptr, &at)) return document.RefuseVertex(vertex, "Release");
@@ -88,7 +88,7 @@ HostErr HOSTAPI Release(HostMeshVertexRef vertex) {
 }
 
 HostErr HOSTAPI GetColor(HostMeshVertexRef vertex, HostColor* color) {
-  SIM_ENTER_HOT(kVertex, "GetColor", GetColor, vertex, color);
+  SIM_ENTER_HOT(kVertex, "GetColor", GetColor, (vertex, color));
   if (!color) return NullArgument("GetColor");
   DocumentHost& document = HostOfCall().document;
   MeshVertex* at = nullptr;
@@ -122,7 +122,7 @@ bool ValidColor(const HostColor& color, const std::vector<CustomColor>& customCo
 }
 
 HostErr HOSTAPI SetColor(HostMeshVertexRef vertex, const HostColor* color) {
-  SIM_ENTER_HOT(kVertex, "SetColor", SetColor, vertex, color);
+  SIM_ENTER_HOT(kVertex, "SetColor", SetColor, (vertex, color));
   if (!color) return NullArgument("SetColor");
   DocumentHost& document = HostOfCall().document;
   MeshVertex* at = nullptr;
@@ -134,7 +134,7 @@ HostErr HOSTAPI SetColor(HostMeshVertexRef vertex, const HostColor* color) {
 }
 
 HostErr HOSTAPI GetPoint(HostMeshVertexRef vertex, HostRealPoint* point) {
-  SIM_ENTER_HOT(kVertex, "GetPoint", GetPoint, vertex, point);
+  SIM_ENTER_HOT(kVertex, "GetPoint", GetPoint, (vertex, point));
   if (!point) return NullArgument("GetPoint");
   DocumentHost& document = HostOfCall().document;
   MeshVertex* at = nullptr;
@@ -144,7 +144,7 @@ HostErr HOSTAPI GetPoint(HostMeshVertexRef vertex, HostRealPoint* point) {
 }
 
 HostErr HOSTAPI SetPoint(HostMeshVertexRef vertex, const HostRealPoint* point) {
-  SIM_ENTER_HOT(kVertex, "SetPoint", SetPoint, vertex, point);
+  SIM_ENTER_HOT(kVertex, "SetPoint", SetPoint, (vertex, point));
   if (!point) return NullArgument("SetPoint");
   DocumentHost& document = HostOfCall().document;
   MeshVertex* at = nullptr;
@@ -156,7 +156,7 @@ HostErr HOSTAPI SetPoint(HostMeshVertexRef vertex, const HostRealPoint* point) {
 }
 
 int32_t HOSTAPI GetSegmentIndex(HostMeshVertexRef vertex, int32_t axis, int32_t sense) {
-  SIM_NOTE_HOT(kVertex, "GetSegmentIndex", GetSegmentIndex, vertex, axis, sense);
+  SIM_NOTE_HOT(kVertex, "GetSegmentIndex", GetSegmentIndex, (vertex, axis, sense));
   if (!HostOfCall().document.LookUpVertex(vertex, nullptr))
     return SegmentOfNoVertex(vertex, "GetSegmentIndex");
   if ((axis != 0 && axis != 1) || (sense != 0 && sense != 1)) {
@@ -166,7 +166,7 @@ int32_t HOSTAPI GetSegmentIndex(HostMeshVertexRef vertex, int32_t axis, int32_t 
 }
 
 int32_t HOSTAPI GetSegmentOpposite(HostMeshVertexRef vertex, int32_t segment) {
-  SIM_NOTE_HOT(kVertex, "GetSegmentOpposite", GetSegmentOpposite, vertex, segment);
+  SIM_NOTE_HOT(kVertex, "GetSegmentOpposite", GetSegmentOpposite, (vertex, segment));
   if (!HostOfCall().document.LookUpVertex(vertex, nullptr)) {
     return SegmentOfNoVertex(vertex, "GetSegmentOpposite");
   }
@@ -175,7 +175,7 @@ int32_t HOSTAPI GetSegmentOpposite(HostMeshVertexRef vertex, int32_t segment) {
 }
 
 HostErr HOSTAPI GetTangent(HostMeshVertexRef vertex, int32_t segment, HostRealPoint* point) {
-  SIM_ENTER_HOT(kVertex, "GetTangent", GetTangent, vertex, segment, point);
+  SIM_ENTER_HOT(kVertex, "GetTangent", GetTangent, (vertex, segment, point));
   if (!point) return NullArgument("GetTangent");
   DocumentHost& document = HostOfCall().document;
   MeshVertex* at = nullptr;
@@ -186,7 +186,7 @@ HostErr HOSTAPI GetTangent(HostMeshVertexRef vertex, int32_t segment, HostRealPo
 }
 
 HostErr HOSTAPI SetTangent(HostMeshVertexRef vertex, int32_t segment, const HostRealPoint* point) {
-  SIM_ENTER_HOT(kVertex, "SetTangent", SetTangent, vertex, segment, point);
+  SIM_ENTER_HOT(kVertex, "SetTangent", SetTangent, (vertex, segment, point));
   if (!point) return NullArgument("SetTangent");
   DocumentHost& document = HostOfCall().document;
   MeshVertex* at = nullptr;

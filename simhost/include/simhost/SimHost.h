@@ -127,45 +127,52 @@ const HostBasicSuite* BasicSuite();
 
 namespace simhost::detail {
 
-// The full way of an operation begun with SIM_ENTER_HOT (`fails`: an armed fault is
-// returned) or SIM_NOTE_HOT: its id looked up at its first call, checked, then the
-// operation called again with the same arguments, admitted. Out of line, or the usual
-// call would have to come back to it; its call site in one argument, so that the
-// operation's own arguments stay in registers and the usual call goes there by a jump.
-template <bool fails, typename Result, typename... Parameters, typename... Arguments>
-[[gnu::noinline]] Result EnterFully(CallSite& site, Result(HOSTAPI* again)(Parameters...),
-                                    Arguments... arguments) {
-  SuiteRegistry& suites = Host().suites;
-  const HostErr fault = suites.EnterChecked(SiteOperation(site));
-  if constexpr (fails) {
-    if (fault) return fault;
+// The full way of `operation`, begun with SIM_ENTER_HOT (`fails`: an armed fault is
+// returned) or SIM_NOTE_HOT at `site`: its id looked up at its first call, checked, then
+// the operation called again with the same arguments, admitted. Out of line, or the usual
+// call would have to come back to it; the operation and its site are template arguments,
+// so that the operation's own arguments stay where they are and the usual call goes
+// there by a jump.
+template <bool fails, auto operation, CallSite* site>
+struct FullWay;
+template <bool fails, typename Result, typename... Parameters,
+          Result(HOSTAPI* operation)(Parameters...), CallSite* site>
+struct FullWay<fails, operation, site> {
+  [[gnu::noinline]] static Result Enter(Parameters... arguments) {
+    SuiteRegistry& suites = Host().suites;
+    const HostErr fault = suites.EnterChecked(SiteOperation(*site));
+    if constexpr (fails) {
+      if (fault) return fault;
+    }
+    suites.Admit(*site);
+    if constexpr (std::is_void_v<Result>) {
+      operation(arguments...);
+      suites.Readmit(site->id);
+    } else {
+      const Result result = operation(arguments...);
+      suites.Readmit(site->id);
+      return result;
+    }
   }
-  suites.Admit(site);
-  if constexpr (std::is_void_v<Result>) {
-    again(arguments...);
-    suites.Readmit(site.id);
-  } else {
-    const Result result = again(arguments...);
-    suites.Readmit(site.id);
-    return result;
-  }
-}
+};
 
 }  // namespace simhost::detail
 
 // SIM_ENTER and SIM_NOTE for the operations the module calls for every vertex. The usual
-// call is counted and checked inline, by the bit of its slot, and then runs on, with no
+// call is counted and checked inline, by the flag of its slot, and then runs on, with no
 // call to come back from (a site not yet looked up, or while no host lives, has a slot
-// that is never usual); any other goes the full way, which calls the operation again: the
-// arguments after the names are the operation itself and its own parameters, in order.
+// that is never usual); any other goes the full way, which calls the operation again:
+// after the names come the operation itself and its own parameters in parentheses.
 // After it, the operation reaches the host through HostOfCall().
-#define SIM_ENTER_HOT(suite, operation, ...) SIM_BEGIN_HOT(true, suite, operation, __VA_ARGS__)
-#define SIM_NOTE_HOT(suite, operation, ...) SIM_BEGIN_HOT(false, suite, operation, __VA_ARGS__)
-#define SIM_BEGIN_HOT(fails, suite, operation, ...)                                               \
+#define SIM_ENTER_HOT(suite, operation, function, arguments) \
+  SIM_BEGIN_HOT(true, suite, operation, function, arguments)
+#define SIM_NOTE_HOT(suite, operation, function, arguments) \
+  SIM_BEGIN_HOT(false, suite, operation, function, arguments)
+#define SIM_BEGIN_HOT(fails, suite, operation, function, arguments)                               \
   do {                                                                                            \
     static ::simhost::CallSite simSite_{&::simhost::detail::unboundSlot, ::simhost::kNoOperation, \
                                         suite, operation};                                        \
     if (!::simhost::UsualCall(simSite_) && !::simhost::AdmittedCall(simSite_)) {                  \
-      return ::simhost::detail::EnterFully<fails>(simSite_, __VA_ARGS__);                         \
+      return ::simhost::detail::FullWay<fails, function, &simSite_>::Enter arguments;             \
     }                                                                                             \
   } while (0)
