@@ -195,7 +195,7 @@ TEST(RegistrySites, VertexCallsAreCountedAndCheckedByTheHostAliveNow) {
     acquire(second);
     EXPECT_EQ(vertexSuite->GetPoint(nullptr, &p), kHostBadParameterErr);
     // New names make the registry's slots move; the sites follow them.
-    for (int n = 0; n < 200; ++n) {
+    for (int n = 0; n < 2000; ++n) {
       second.suites.AddFault({"Registry Sites Suite", "Operation " + std::to_string(n), 1, 0});
     }
     second.suites.ClearFaults();
