@@ -310,6 +310,14 @@ void MeshBoundsIndex::FillLeaf(size_t leaf, const HostRealPoint p[4]) {
   leafBox_[leaf - leaves_] = kControlPoints;
 }
 
+void MeshBoundsIndex::FindAgainSidesReached(const Box& before, const Box& now) {
+  for (int side = 0; side < 4; ++side) {
+    if (before.low[side] <= bounds_.low[side] || now.low[side] <= bounds_.low[side]) {
+      sidesToFind_ |= 1u << side;
+    }
+  }
+}
+
 void MeshBoundsIndex::EdgeMayMoveBounds(size_t leaf) {
   HostRealPoint points[4];
   EdgePoints(leaf, points);
@@ -348,11 +356,7 @@ void MeshBoundsIndex::EdgeMayMoveBounds(size_t leaf) {
   // Until the next query the tree above the leaf may wait: MakeRootExact brings it up
   // to date first. It finds again the sides this leaf gave, or may give now with its
   // box; the exact leaves that give the others stay.
-  for (int side = 0; side < 4; ++side) {
-    if (before.low[side] <= bounds_.low[side] || box.low[side] <= bounds_.low[side]) {
-      sidesToFind_ |= 1u << side;
-    }
-  }
+  FindAgainSidesReached(before, box);
   Wait(leaf);
   boundsExact_ = false;
 }
@@ -385,12 +389,7 @@ void MeshBoundsIndex::BringUpToDate() {
     }
     const Box before = tree_[edge.leaf];
     FillLeaf(edge.leaf, points);
-    const Box& now = tree_[edge.leaf];
-    for (int side = 0; side < 4; ++side) {
-      if (before.low[side] <= bounds_.low[side] || now.low[side] <= bounds_.low[side]) {
-        sidesToFind_ |= 1u << side;
-      }
-    }
+    FindAgainSidesReached(before, tree_[edge.leaf]);
   }
   outOfDate_.clear();
   for (size_t block : waitingList_) {

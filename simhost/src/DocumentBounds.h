@@ -216,6 +216,9 @@ class MeshBoundsIndex {
   [[gnu::noinline]] void WaitEach(size_t blockA, size_t blockB, size_t blockC, size_t blockD);
   void LeafWaits(size_t leaf, int32_t i, int32_t j);  // (i, j): the edge's first vertex
   void EdgeMayMoveBounds(size_t leaf);
+  // The sides of the last exact bounds that a leaf's box reached before it changed, or
+  // reaches now, are to be found again.
+  void FindAgainSidesReached(const Box& before, const Box& now);
   // Brings the node's ancestors up to date, as far as a box changes.
   void Climb(size_t node);
   void BringUpToDate();  // the waiting blocks
