@@ -13,8 +13,6 @@ struct NamedOperation {
   std::string name;
 };
 
-// Every suite and operation name seen in this process, by id. Deques keep the names
-// where they are while more are added.
 // A module passes the same few names, from the same places, at every message (each
 // suite it acquires and releases), so the ids of names are also kept by where the name
 // was: a slot per address, checked against the name itself before it is believed.
@@ -32,6 +30,8 @@ size_t RecentSlot(const char* suite, const char* operation) {
   return size_t((key * kMix) >> 56) % kRecentNames;
 }
 
+// Every suite and operation name seen in this process, by id. Deques keep the names
+// where they are while more are added.
 struct NameTable {
   std::deque<std::string> suites;
   std::unordered_map<std::string, SuiteId> suiteIds;
@@ -90,7 +90,7 @@ OperationId InternOperation(const char* suite, const char* operation) {
   auto [at, added] = names.operationIds.try_emplace(OperationKey(suiteId, operation),
                                                     OperationId(names.operations.size()));
   if (added) names.operations.push_back(NamedOperation{suiteId, operation});
-  names.recent[RecentSlot(suite, operation)] = RecentName{suite, operation, at->second};
+  recent = RecentName{suite, operation, at->second};
   return at->second;
 }
 
